@@ -1,0 +1,1 @@
+// placeholder: removed when the room has its first routine

@@ -1,0 +1,28 @@
+#pragma once
+// Input stage: opens the file set, writes the two name records of the log,
+// reads the parameter and history file (writing the temperature history file
+// as it goes), the section mesh, bar and extrusion files, and checks the input
+// against the capacities and the shape rules before any model is built.
+#include <string>
+
+#include "model/file_set.hpp"
+#include "model/store.hpp"
+
+namespace ts {
+
+// Base name cleaning: from the first double quote on, the name holds blanks.
+std::string cleanName(const std::string& nam);
+
+// The whole input stage.  NAM is the argument as fetched (cut to 70
+// characters).  Sets S.ITMAX and every input item; leaves every file open.
+void RDINP(ModelStore& S, FileSet& F, const std::string& NAM);
+
+// The readers, each on an already opened file (tests call them directly).
+void readParameterFile(ModelStore& S, io::InputFile& cpi, io::OutputFile& tpe);
+void readSectionMesh(ModelStore& S, io::InputFile& cm);
+void readBarFile(ModelStore& S, io::InputFile& bar);
+void readExtrusionFile(ModelStore& S, io::InputFile& par);
+// Checks the input read so far; a violation ends the run naming file, item, limit.
+void checkInput(const ModelStore& S, const FileSet& F);
+
+}  // namespace ts

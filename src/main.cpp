@@ -1,0 +1,3 @@
+#include "run/entry.hpp"
+
+int main(int argc, char** argv) { return ts::runMain(argc, argv); }

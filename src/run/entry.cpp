@@ -1,0 +1,7 @@
+#include "run/entry.hpp"
+
+namespace ts {
+
+int runMain(int, char**) { return 0; }
+
+}  // namespace ts

@@ -1,0 +1,84 @@
+#pragma once
+// Eight-node hexahedron: integration points, shape functions, Jacobian,
+// strain-displacement matrix, elastic matrix, stiffness, stresses and
+// internal forces.
+//
+// Node order and natural coordinates: nodes 1..4 on zeta = -1 at
+// (-1,-1), (+1,-1), (+1,+1), (-1,+1) in (xi, eta); nodes 5..8 above them.
+// Strain and stress order: eps_x, eps_y, eps_z, gamma_xy, gamma_yz, gamma_zx
+// (engineering shear).  Element displacement order: u_x, u_y, u_z of node 1,
+// then node 2, ... node 8.
+#include "model/arrays.hpp"
+#include "model/capacity.hpp"
+#include "model/store.hpp"
+
+namespace ts {
+
+// Magnitude of the Gauss abscissae, as written (not the exact 1/sqrt(3)).
+inline constexpr double HEX_GAUSS = 0.57735027;
+// Pivot threshold of every factorisation.
+inline constexpr double PIVOT_EPS = 1.0E-16;
+
+using Mat66 = Mat<double, 6, 6>;
+using Mat24 = Mat<double, 24, 24>;
+using Vec6 = Vec<double, 6>;
+
+// The 2 x 2 x 2 rule: point coordinates and shape values SHP(a, g).
+struct HexRule {
+    Vec<double, 8> GPXI, GPETA, GPZETA;
+    Mat<double, 8, 8> SHP;
+};
+
+// Geometry at one integration point of one element.
+struct HexPoint {
+    Mat<double, 8, 8> DNXI, DNETA, DNZETA;  // natural derivatives (a, g)
+    Mat<double, 3, 3> XJI;                  // inverse Jacobian
+    double DETJ = 0.0;                      // Jacobian determinant
+    Mat<double, 6, 24> BM;                  // strain-displacement matrix
+    Mat<double, 24, 6> BMT;                 // its transpose
+};
+
+// Scratch of the stiffness integration of one element.
+struct HexStiffWork {
+    Mat<double, 24, 6> T1;
+    Mat24 T2;
+    Mat24 EKE;  // element stiffness being accumulated
+};
+
+void GAUSS8(HexRule& R);
+
+// Natural derivatives at all 8 points, Jacobian at point g of solid element e
+// from the coordinates of its nodes ICON(1..8, e), determinant and inverse.
+void JACOB(int e, int g, const Vec<double, MXNODE>& CX, const Vec<double, MXNODE>& CY,
+           const Vec<double, MXNODE>& CZ, const Mat<int, 8, MXREC>& ICON, const HexRule& R,
+           HexPoint& P);
+
+// Determinant of the N x N column-major matrix A (leading dimension LDA) by
+// Gaussian elimination with partial pivoting; A is overwritten.
+// IER: 0, or 30000 for invalid arguments.  A pivot below EPS gives DET = 0.
+void DETGE(double* A, int LDA, int N, double EPS, double& DET, int& IER);
+// A replaced by its inverse (LU with partial pivoting, N <= 1000).
+// IER: 0; 30000 invalid arguments; j a pivot below EPS at column j.
+void MINVLU(double* A, int LDA, int N, double EPS, int& IER);
+
+// BM and BMT at point g from the natural derivatives and XJI.
+void BMAT(int g, HexPoint& P);
+
+// Isotropic elastic matrix.
+void DMAT(double E, double nu, Mat66& DM);
+
+// Adds point g of element e to EKE (cleared at g = 1) and after g = 8 adds
+// EKE into the global matrix at the positions of the element's dofs.
+void STIF8(int e, int g, const HexPoint& P, const Mat66& DM, ModelStore& S, HexStiffWork& W);
+
+// Strain increment at point g of element e from DUDOF; the thermal strain
+// ALPHA(e) * dT is removed from the normal strains in the first pass only
+// (ITER = 0) when ITHERM != 0.
+void STRN8(int e, int g, const ModelStore& S, const HexPoint& P, const HexRule& R, int ITER,
+           int ITHERM, Vec6& DEPS);
+// Elastic stress increment DSIG = D(EMOD(e), PRAT(e)) * DEPS.
+void STRS8(int e, const ModelStore& S, const Vec6& DEPS, Vec6& DSIG);
+// Adds the point's internal forces B^T * SIGN * DETJ into FIDOF.
+void FINT8(int e, const Vec6& SIGN, const HexPoint& P, ModelStore& S);
+
+}  // namespace ts

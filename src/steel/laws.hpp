@@ -1,0 +1,45 @@
+#pragma once
+// Material laws of the bar family, each a pure function of (strain or slip,
+// history) -> stress, testable without a model.  The history they read is
+// kept by the callers (envelope tables of the bars, pair histories).
+
+namespace ts {
+
+// Bilinear steel with elastic unloading between the two bounding lines
+// (hardening modulus E/100).  epsLast, sigLast: state at the end of the last
+// step; epsMin, epsMax: extreme strains of earlier steps.
+double STLAW(double E, double fy, double eps, double epsLast, double sigLast, double epsMin,
+             double epsMax);
+
+// Bond-slip parameters of one bar element.
+struct BondParams {
+    double s1 = 0.0;      // slip at peak bond stress (SLIP1)
+    double alpha = 0.0;   // exponent of the ascending branch (ALPB)
+    double taumax = 0.0;  // peak bond stress (TAUMX)
+    double r2 = 0.0;      // s2 / s1 (RSLP2)
+    double r3 = 0.0;      // s3 / s1 (RSLP3)
+};
+
+// Initial bond modulus: secant of the envelope at s1/6.
+double bondK0(const BondParams& p);
+// The bond-slip envelope, mirrored for negative slip.
+double BOENV(const BondParams& p, double s);
+// Axial bond stress with unloading and reloading inside the reached range.
+double BOLAW(const BondParams& p, double s, double sLast, double tLast, double sMin, double tMin,
+             double sMax, double tMax);
+
+// History of one joint spring (one pair, one component).
+struct PairHistory {
+    double dLast = 0.0;   // relative displacement of the previous evaluation (PDLST)
+    double sLast = 0.0;   // stress of the previous evaluation (PFLST)
+    double dMin = 0.0;    // smallest relative displacement reached (PDMIN)
+    double dMax = 0.0;    // largest relative displacement reached (PDMAX)
+    int yielded = 0;      // 1 once the yield opening was reached (IPYLD)
+    double frozen = 0.0;  // strength recorded when it yielded (PSFRZ)
+};
+
+// Tension-softening joint spring: stress for the relative displacement delta
+// with stiffness k per unit area and strength R; updates the history.
+double NPLAW(double delta, double k, double R, double PCD1, double PCD2, PairHistory& h);
+
+}  // namespace ts
