@@ -14,7 +14,9 @@ namespace ts {
 std::string cleanName(const std::string& nam);
 
 // The whole input stage.  NAM is the argument as fetched (cut to 70
-// characters).  Sets S.ITMAX and every input item; leaves every file open.
+// characters).  Sets S.ITMAX and every input item.  Leaves every file open
+// except the temperature history, which is complete, closed and reset; its
+// path is F.tpePath.  A missing ".bar" is accepted when NSS = 0 (F.bar null).
 void RDINP(ModelStore& S, FileSet& F, const std::string& NAM);
 
 // The readers, each on an already opened file (tests call them directly).

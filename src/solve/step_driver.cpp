@@ -1,1 +1,174 @@
-// step driver
+#include "solve/step_driver.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "beam/beam.hpp"
+#include "io/fatal.hpp"
+#include "io/records.hpp"
+#include "solid/hexa.hpp"
+#include "solve/system.hpp"
+#include "steel/bar_element.hpp"
+#include "steel/bond.hpp"
+#include "steel/node_pairs.hpp"
+
+namespace ts {
+
+namespace {
+
+// Integration scratch of the driver, allocated once for the run.
+struct DriverWork {
+    HexRule rule;
+    HexPoint point;
+    HexStiffWork stiff;
+    Mat66 DM;
+};
+DriverWork W;
+
+void loadVector(ModelStore& S) {
+    // every equation receives exactly one value, so no clearing is needed
+    for (int k = 1; k <= S.NDOF; ++k)
+        if (S.IEQ(k) != 0) S.RHS(S.IEQ(k)) = S.FLOAD(k);
+}
+
+void clearGlobalMatrix(ModelStore& S) {
+    for (int j = 1; j <= S.NEQ; ++j)
+        for (int i = 1; i <= S.NEQ; ++i) S.GK(i, j) = 0.0;
+}
+
+void assembleStiffness(ModelStore& S) {
+    for (int e = 1; e <= S.NEL; ++e) {
+        if (S.ISURF(e) != 0) continue;  // tied solids are assembled with the beam
+        for (int g = 1; g <= 8; ++g) {
+            JACOB(e, g, S.CX, S.CY, S.CZ, S.ICON, W.rule, W.point);
+            BMAT(g, W.point);
+            DMAT(S.EMOD(e), S.PRAT(e), W.DM);
+            STIF8(e, g, W.point, W.DM, S, W.stiff);
+        }
+    }
+    if (S.IPAIR != 0) NPMAT(S);
+    if (S.ISTEEL != 0) {
+        STMAT(S);
+        BOmat(S);
+    }
+    if (S.IBMFAM != 0) {
+        STIFB(S);
+        STIFT(S);
+    }
+}
+
+void solidForces(ModelStore& S) {
+    Vec6 DEPS, DSIG, SIGN;
+    for (int e = 1; e <= S.NEL; ++e) {
+        for (int g = 1; g <= 8; ++g) {
+            JACOB(e, g, S.CX, S.CY, S.CZ, S.ICON, W.rule, W.point);
+            BMAT(g, W.point);
+            STRN8(e, g, S, W.point, W.rule, S.ITER, S.ITHERM, DEPS);
+            STRS8(e, S, DEPS, DSIG);
+            for (int k = 1; k <= 6; ++k) {
+                S.SIG(k, g, e) += DSIG(k);
+                SIGN(k) = S.SIG(k, g, e);
+            }
+            FINT8(e, SIGN, W.point, S);
+        }
+    }
+}
+
+void familyForces(ModelStore& S) {
+    if (S.IPAIR != 0) NPINTF(S);
+    if (S.ISTEEL != 0) {
+        STINTF(S, S.ITER, S.ITHERM);
+        BOINTF(S);
+    }
+    if (S.IBMFAM != 0) {
+        FINTB(S);
+        TIEFT(S);  // last: it moves the forces gathered at the slaved x-dofs
+    }
+}
+
+// The measure in E10.3, or its IEEE name when it has none.
+io::Value measureValue(double conv) {
+    if (std::isnan(conv)) return std::string("NaN");
+    if (std::isinf(conv)) return std::string(conv > 0 ? "Infinity" : "-Infinity");
+    return conv;
+}
+
+void writePassRecord(double conv, int ITER, int step) {
+    const bool finite = std::isfinite(conv);
+    io::OutputFile::console().write(finite ? "'CONV,ITER,MMM=',E10.3,2I5" : "'CONV,ITER,MMM=',A10,2I5",
+                                    {measureValue(conv), static_cast<long long>(ITER),
+                                     static_cast<long long>(step)});
+}
+
+void writeNotConverged(double conv) {
+    if (std::isfinite(conv))
+        io::OutputFile::console().write("1X,'******* NOT CONVERGENCE *******',E13.4", {conv});
+    else
+        io::OutputFile::console().write("1X,'******* NOT CONVERGENCE *******',1X,A", {measureValue(conv)});
+}
+
+void updateEnvelopes(ModelStore& S) {
+    for (int b = 2; b <= MXKIND; ++b) {
+        for (int j = 1; j <= S.NSEL; ++j) {
+            const double v = S.RSLT(j, b), c = S.RSLTC(j, b);
+            if (v < S.ENVMIN(j, b)) {
+                S.ENVMIN(j, b) = v;
+                S.ENVMNC(j, b) = c;
+            } else if (v > S.ENVMAX(j, b)) {
+                S.ENVMAX(j, b) = v;
+                S.ENVMXC(j, b) = c;
+            }
+            S.ENVLST(j, b) = v;
+            S.ENVLSC(j, b) = c;
+        }
+    }
+}
+
+}  // namespace
+
+void SOLV(ModelStore& S, int step, int ITMAX) {
+    NUMEQ(S);
+    loadVector(S);
+    GAUSS8(W.rule);
+    S.ITER = 0;
+    clearGlobalMatrix(S);
+    assembleStiffness(S);
+
+    io::OutputFile& con = io::OutputFile::console();
+    do {
+        S.FINTE.clear(S.NEQ);
+        S.FIDOF.clear(S.NDOF);
+        S.DUDOF.clear(S.NDOF);
+        // Residual feedback at the load dofs; only the first pass reads RHS,
+        // where RESID still holds what the previous step left.
+        for (int i = 1; i <= 2; ++i) {
+            const int d = S.LDOF(i);
+            if (d == 0 || d > S.NDOF) continue;
+            const int q = S.IEQ(d);
+            if (q != 0) S.RHS(q) -= S.LFAC(i) * S.RESID(q);
+        }
+        con.write("1X,'----Before CALMAT-------'", {});
+        CALMAT(S, S.ITER, step);
+        con.write("1X,'----After  CALMAT------'", {});
+        DISUPD(S);
+        solidForces(S);
+        familyForces(S);
+        for (int k = 1; k <= S.NDOF; ++k)
+            if (S.IEQ(k) != 0) S.FINTE(S.IEQ(k)) = S.FIDOF(k);
+        const bool finite = CONVCK(S, S.ITER);
+        writePassRecord(S.CONV, S.ITER, step);
+        if (!finite) {
+            writeNotConverged(S.CONV);
+            fatalStop("the residual or an internal force is not finite in step " +
+                      std::to_string(step) + ": the run stops; the results of the earlier steps are kept");
+        }
+    } while (S.ITER > 0 && S.ITER <= ITMAX);
+
+    if (S.ITER != 0) writeNotConverged(S.CONV);
+    updateEnvelopes(S);
+    // The accumulated external force becomes the internal force of the last
+    // pass: what is left unbalanced is not carried into the next step.
+    for (int q = 1; q <= S.NEQ; ++q) S.FTOT(q) -= S.RESID(q);
+}
+
+}  // namespace ts

@@ -1,0 +1,103 @@
+// Stiffness of solid elements whose face is tied to a beam node: the ordinary
+// hexahedron stiffness, condensed by the plane-section constraint onto the 20
+// free translations of the element and u, thy, thz of the beam node.
+#include "beam/beam.hpp"
+#include "beam/tie_rows.hpp"
+#include "solid/hexa.hpp"
+#include "solve/tie.hpp"
+
+namespace ts {
+
+namespace {
+
+// Scratch of one tied element, alive from its first to its eighth point.
+struct TieWork {
+    Mat<double, 24, 6> T1;   // BMT * DM
+    Mat<double, 24, 24> T2;  // T1 * BM
+    Mat<double, 24, 24> EK24;
+    Mat<double, 23, 24> TT;  // tie matrix
+    Mat<double, 23, 24> A;   // TT * EK24
+    Mat<double, 23, 23> KC;  // TT * EK24 * TT^T
+    Vec<int, 23> LMT;        // global dofs of the reduced dofs
+};
+
+// Point g of tied element e (beam node b); after point 8 the bars in e, then
+// the element itself, are condensed and assembled.
+void TIEK(ModelStore& S, int e, int b, int g, const HexPoint& P, const Mat66& DM, TieWork& W) {
+    if (g == 1) {
+        W.EK24.fill(0.0);
+        W.A.fill(0.0);
+        W.KC.fill(0.0);
+    }
+    // Same integration as the untied solid, Gauss weights 1.
+    for (int i = 1; i <= 24; ++i) {
+        for (int j = 1; j <= 6; ++j) {
+            double t = 0.0;
+            for (int k = 1; k <= 6; ++k) t += P.BMT(i, k) * DM(k, j);
+            W.T1(i, j) = t;
+        }
+    }
+    for (int i = 1; i <= 24; ++i) {
+        for (int j = 1; j <= 24; ++j) {
+            double t = 0.0;
+            for (int k = 1; k <= 6; ++k) t += W.T1(i, k) * P.BM(k, j);
+            W.T2(i, j) = t;
+        }
+    }
+    for (int j = 1; j <= 24; ++j)
+        for (int i = 1; i <= 24; ++i) W.EK24(i, j) += P.DETJ * W.T2(i, j);
+    if (g != 8) return;
+
+    if (S.ISTEEL != 0) TBOND(S, e, b);
+    TIETR(S, e, b, W.TT);
+    for (int i = 1; i <= 23; ++i) {
+        for (int j = 1; j <= 24; ++j) {
+            double t = 0.0;
+            for (int k = 1; k <= 24; ++k) t += W.TT(i, k) * W.EK24(k, j);
+            W.A(i, j) = t;
+        }
+    }
+    for (int i = 1; i <= 23; ++i) {
+        for (int j = 1; j <= 23; ++j) {
+            double t = 0.0;
+            for (int k = 1; k <= 24; ++k) t += W.A(i, k) * W.TT(j, k);
+            W.KC(i, j) = t;
+        }
+    }
+    tie_detail::tiedHostDofs(S, e, W.LMT);
+    const int Q = beamDof0(S, b) + 6;  // thz of the beam node
+    W.LMT(21) = Q - 5;                 // u
+    W.LMT(22) = Q - 1;                 // thy
+    W.LMT(23) = Q;                     // thz
+    for (int i = 1; i <= 23; ++i)
+        for (int j = 1; j <= 23; ++j) addGK(S, W.LMT(i), W.LMT(j), W.KC(i, j));
+}
+
+}  // namespace
+
+void STIFT(ModelStore& S) {
+    // Own copies of the point data, so that the arrays of the untied solid
+    // loop are left as they were.
+    static HexRule R;
+    static HexPoint P;
+    static Mat66 DM;
+    static TieWork W;
+    GAUSS8(R);
+    for (int e = 1; e <= S.NEL; ++e) {
+        if (S.ISURF(e) == 0) continue;
+        const int b = S.IBEAM(e);
+        for (int g = 1; g <= 8; ++g) {
+            JACOB(e, g, S.CX, S.CY, S.CZ, S.ICON, R, P);
+            BMAT(g, P);
+            DMAT(S.EMOD(e), S.PRAT(e), DM);
+            TIEK(S, e, b, g, P, DM, W);
+        }
+    }
+}
+
+void TIETR(const ModelStore& S, int e, int b, Mat<double, 23, 24>& TT) {
+    TT.fill(0.0);
+    tie_detail::fillSolidTieRows(S, e, b, 20, TT);
+}
+
+}  // namespace ts

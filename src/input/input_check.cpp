@@ -1,0 +1,146 @@
+// The input check: everything the model generation and the solver take for
+// granted is verified here, once, before any model is built.  The rules that
+// can only be seen while a file is read (element numbering and group order of
+// the section mesh, the ranges of the extrusion file, the count of section
+// nodes) are checked by the readers.
+#include <algorithm>
+#include <string>
+
+#include "input/input_errors.hpp"
+#include "input/rdinp.hpp"
+
+namespace ts {
+
+using input::reject;
+
+namespace {
+
+std::string num(long long v) { return std::to_string(v); }
+
+void requireAtMost(const std::string& file, const std::string& item, long long value,
+                   int limit, const char* unit) {
+    if (value > limit) {
+        reject(file, item + " = " + num(value) + " exceeds the capacity of " + num(limit) + " " +
+                         unit);
+    }
+}
+
+// Counts as the input gives them; each was checked when it was read, but the
+// store may also have been filled by other means.
+void checkCounts(const ModelStore& S, const std::string& cpi, const std::string& cm) {
+    requireAtMost(cpi, "NGRP", S.NGRP, MXGRP, "placement groups");
+    requireAtMost(cpi, "NTIM", S.NTIM, MXTIM, "time points");
+    requireAtMost(cpi, "NSS", S.NSS, MXBAR, "bars");
+    for (int g = 1; g <= S.NGRP; ++g) {
+        requireAtMost(cpi, "NBREC(" + num(g) + ")", S.NBREC(g), MXBREC,
+                      "bar-count records per group");
+    }
+    requireAtMost(cm, "NPT", S.NPT, MXSECN, "section nodes");
+    requireAtMost(cm, "NELC", S.NELC, MXSECE, "section elements");
+}
+
+// Sizes of the model that the step generation builds from the input.  A
+// negative count builds nothing, so it adds nothing here (a negative NLAY is
+// rejected before this).
+void checkModelSize(const ModelStore& S, const std::string& par) {
+    const long long nlay = S.NLAY;
+    const long long npt = std::max(S.NPT, 0);
+    const long long nss = std::max(S.NSS, 0);
+    const long long iels = S.NGRP >= 1 ? std::max(S.IGLST(S.NGRP), 0) : 0;
+    const std::string from = " (NLAY = " + num(nlay) + ", NPT = " + num(npt) +
+                             ", NSS = " + num(nss) + ", IELS = " + num(iels) + ")";
+
+    const long long nodes = (nlay + 2) * npt + nss * (nlay + 1) + 2;
+    requireAtMost(par, "model nodes (NLAY+2)*NPT + NSS*(NLAY+1) + 2" + from, nodes, MXNODE,
+                  "nodes");
+    const long long records = nlay * iels + nss * nlay + 1;
+    requireAtMost(par, "connectivity records NLAY*IELS + NSS*NLAY + 1" + from, records, MXREC,
+                  "connectivity records");
+    // Follows from the node capacity (MXDOF was chosen so); kept so that a
+    // change of either capacity cannot slip through.
+    const long long dofs = 3 * ((nlay + 2) * npt + nss * (nlay + 1)) + 12;
+    requireAtMost(par, "degrees of freedom 3*((NLAY+2)*NPT + NSS*(NLAY+1)) + 12" + from, dofs,
+                  MXDOF, "degrees of freedom");
+    requireAtMost(par, "bar elements NSS*NLAY" + from, nss * nlay, MXBAR, "bar elements");
+}
+
+// Every corner of every element record is a node of the section.
+void checkNodeNumbers(const ModelStore& S, const std::string& cm) {
+    for (int k = 1; k <= S.NELC; ++k) {
+        for (int c = 1; c <= 4; ++c) {
+            const int q = S.KON(c, k);
+            if (q < 1 || q > S.NPT) {
+                reject(cm, "element " + num(k) + ", corner KON(" + num(c) + ") = node " + num(q) +
+                               ", outside the section nodes 1..NPT (" + num(S.NPT) + ")");
+            }
+        }
+    }
+}
+
+// The model generation reads each element as an axis-parallel rectangle with
+// its corners counter-clockwise from the lower left.
+void checkElementShapes(const ModelStore& S, const std::string& cm) {
+    for (int k = 1; k <= S.NELC; ++k) {
+        const int q1 = S.KON(1, k), q2 = S.KON(2, k), q3 = S.KON(3, k), q4 = S.KON(4, k);
+        const bool rectangle = S.XS(q1) < S.XS(q2) && S.YS(q1) == S.YS(q2) &&   // lower side
+                               S.XS(q3) == S.XS(q2) && S.YS(q3) > S.YS(q2) &&   // right side
+                               S.XS(q4) == S.XS(q1) && S.YS(q4) == S.YS(q3);    // upper side
+        if (!rectangle) {
+            reject(cm, "element " + num(k) + " (nodes " + num(q1) + " " + num(q2) + " " + num(q3) +
+                           " " + num(q4) +
+                           ") is not an axis-parallel rectangle with its corners KON(1) lower "
+                           "left, KON(2) lower right, KON(3) upper right, KON(4) upper left");
+        }
+    }
+}
+
+// The first row of nodes ends at the first node whose YS differs from node
+// 1's; the restraints need such a node.
+void checkNodeRows(const ModelStore& S, const std::string& cm) {
+    for (int j = 2; j <= S.NPT; ++j) {
+        if (S.YS(j) != S.YS(1)) return;
+    }
+    reject(cm, "all NPT = " + num(S.NPT) +
+                   " section nodes share the YS of node 1; the section needs at least two "
+                   "rows of nodes");
+}
+
+// Every bar lies strictly inside one of the section elements that the model
+// uses (1..IELS); on an edge or outside, it would have no host.
+void checkBarHosts(const ModelStore& S, const std::string& bar) {
+    const int iels = S.NGRP >= 1 ? std::min(S.IGLST(S.NGRP), S.NELC) : 0;
+    for (int b = 1; b <= S.NSS; ++b) {
+        bool inside = false;
+        for (int k = 1; k <= iels && !inside; ++k) {
+            const int q1 = S.KON(1, k), q2 = S.KON(2, k), q3 = S.KON(3, k);
+            inside = S.XS(q1) < S.BX(b) && S.BX(b) < S.XS(q2) && S.YS(q2) < S.BY(b) &&
+                     S.BY(b) < S.YS(q3);
+        }
+        if (!inside) {
+            reject(bar, "bar " + num(b) + " at (" + std::to_string(S.BX(b)) + ", " +
+                            std::to_string(S.BY(b)) +
+                            ") does not lie strictly inside any section element 1..IELS (" +
+                            num(iels) + ")");
+        }
+    }
+}
+
+}  // namespace
+
+void checkInput(const ModelStore& S, const FileSet& F) {
+    const std::string cpi = F.base + ".cpi";
+    const std::string cm = F.base + ".cm";
+    const std::string bar = F.base + ".bar";
+    const std::string par = F.base + ".par";
+
+    checkCounts(S, cpi, cm);
+    // NLAY = 0 passes: the step generation reports it as "ERROR 2".
+    if (S.NLAY < 0) reject(par, "NLAY = " + num(S.NLAY) + " layers; NLAY must not be negative");
+    checkModelSize(S, par);
+    checkNodeNumbers(S, cm);
+    checkElementShapes(S, cm);
+    checkNodeRows(S, cm);
+    checkBarHosts(S, bar);
+}
+
+}  // namespace ts

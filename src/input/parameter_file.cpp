@@ -1,0 +1,122 @@
+// The analysis parameter and history file (".cpi").  It carries more than
+// this program needs: whole blocks are skipped by their line counts, and the
+// nodal temperatures of every time point are copied on the fly into the
+// temperature history file that the step loop reads back.
+#include <vector>
+
+#include "input/input_errors.hpp"
+#include "input/rdinp.hpp"
+
+namespace ts {
+
+using input::requireCapacity;
+using input::skipLines;
+
+namespace {
+
+// One header count in columns 23-27.
+int readCount(io::InputFile& cpi) {
+    int v = 0;
+    cpi.read("22X,I5", {&v});
+    return v;
+}
+
+// The temperatures of one time point go through a buffer sized for the
+// largest section; NPT was checked against that size when it was read.
+void copyTemperatures(ModelStore& S, io::InputFile& cpi, io::OutputFile& tpe,
+                      Vec<double, MXSECN>& TBUF) {
+    cpi.skip(1);
+    // A non-positive NPT means a block without lines, in the file read and
+    // in the file written.
+    if (S.NPT <= 0) return;
+    std::vector<io::Target> into;
+    std::vector<io::Value> out;
+    into.reserve(static_cast<std::size_t>(S.NPT));
+    for (int i = 1; i <= S.NPT; ++i) into.emplace_back(&TBUF(i));
+    cpi.read("10F8.2", into);
+    out.reserve(static_cast<std::size_t>(S.NPT));
+    for (int i = 1; i <= S.NPT; ++i) out.emplace_back(TBUF(i));
+    tpe.write("10F8.2", out);
+}
+
+}  // namespace
+
+void readParameterFile(ModelStore& S, io::InputFile& cpi, io::OutputFile& tpe) {
+    cpi.skip(4);  // title lines
+
+    S.NPT = readCount(cpi);
+    requireCapacity(cpi, "NPT", S.NPT, MXSECN, "section nodes (temperatures per time point)");
+    S.NELH = readCount(cpi);
+    S.NSS = readCount(cpi);
+    requireCapacity(cpi, "NSS", S.NSS, MXBAR, "bars");
+    S.NSKP = readCount(cpi);
+    readCount(cpi);  // read, not used
+    S.NGRP = readCount(cpi);
+    requireCapacity(cpi, "NGRP", S.NGRP, MXGRP, "placement groups");
+    readCount(cpi);  // read, not used
+    readCount(cpi);  // read, not used
+    S.NTIM = readCount(cpi);
+    requireCapacity(cpi, "NTIM", S.NTIM, MXTIM, "time points");
+
+    cpi.read("22X,F10.3", {&S.ALPHA0});
+    cpi.skip(2);
+    cpi.read("22X,F10.3", {&S.ES});
+    cpi.skip(4);
+
+    // node, element and bar blocks, each followed by three separator lines
+    skipLines(cpi, S.NPT);
+    cpi.skip(3);
+    skipLines(cpi, S.NELH);
+    cpi.skip(3);
+    skipLines(cpi, S.NSS);
+    cpi.skip(3);
+
+    // group records: skipped-line count, bar-count records, placement time point
+    for (int g = 1; g <= S.NGRP; ++g) {
+        cpi.read("25X,2I5,10X,I5", {&S.NSKG(g), &S.NBREC(g), &S.IPLC(g)});
+        requireCapacity(cpi, "NBREC", S.NBREC(g), MXBREC, "bar-count records per group");
+    }
+    for (int g = 1; g <= S.NGRP; ++g) {
+        cpi.skip(2);
+        skipLines(cpi, S.NSKG(g));
+    }
+    cpi.skip(3);
+    skipLines(cpi, S.NSKP);
+
+    // bar counts of each group
+    for (int g = 1; g <= S.NGRP; ++g) {
+        cpi.skip(2);
+        for (int j = 1; j <= S.NBREC(g); ++j) cpi.read("10X,I5", {&S.NBG(j, g)});
+    }
+    cpi.skip(3);
+
+    for (int k = 1; k <= S.NTIM; ++k) cpi.read("5X,F10.3", {&S.TIMES(k)});
+    cpi.skip(2);
+
+    // Temperature history: the header, then one block per time point, copied
+    // while the blocks are read.
+    tpe.write("I5,F10.3,I5", {static_cast<long long>(S.NTIM - 1), S.TIMES(1),
+                              static_cast<long long>(S.NPT)});
+    Vec<double, MXSECN> TBUF;
+    for (int k = 1; k <= S.NTIM; ++k) copyTemperatures(S, cpi, tpe, TBUF);
+    cpi.skip(2);
+
+    // first and second values of the paired tables
+    for (int g = 1; g <= S.NGRP; ++g) {
+        cpi.skip(2);
+        for (int k = 1; k <= S.NTIM; ++k) cpi.read("5X,2F10.3", {&S.PTAB(g, k), &S.QTAB(g, k)});
+    }
+    cpi.skip(2);
+
+    // Young's modulus of the solid
+    for (int g = 1; g <= S.NGRP; ++g) {
+        cpi.skip(2);
+        for (int k = 1; k <= S.NTIM; ++k) cpi.read("5X,F10.3", {&S.ETAB(g, k)});
+    }
+    cpi.skip(3);
+
+    // axial and bending load factors; nothing after them is read
+    for (int g = 1; g <= S.NGRP; ++g) cpi.read("5X,2F10.3", {&S.SPRA(g), &S.SPRB(g)});
+}
+
+}  // namespace ts

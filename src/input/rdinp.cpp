@@ -1,0 +1,95 @@
+// RDINP: the file set and the order of the input stage.
+#include "input/rdinp.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace ts {
+
+namespace {
+
+std::string padTo(std::string s, std::size_t n) {
+    s.resize(n, ' ');
+    return s;
+}
+
+// Opens an input file when it is there.  A missing one is reported later (see
+// RDINP), once every output file has been started afresh.
+std::unique_ptr<io::InputFile> openIfPresent(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return nullptr;
+    return io::InputFile::open(path);
+}
+
+// Opens a file that was missing at its turn: InputFile::open reports it by
+// name and ends the run.
+void requireOpen(std::unique_ptr<io::InputFile>& f, const std::string& path) {
+    if (!f) f = io::InputFile::open(path);
+}
+
+}  // namespace
+
+std::string cleanName(const std::string& nam) {
+    // The base name ends at the first double quote: the quote and everything
+    // after it become blanks.  The character just before the quote is kept
+    // as part of the name ("abc\"x" gives "abc"): the quote marks the end of
+    // the name, not one character earlier.
+    std::string clean = nam;
+    const std::size_t quote = clean.find('"');
+    if (quote != std::string::npos) {
+        for (std::size_t i = quote; i < clean.size(); ++i) clean[i] = ' ';
+    }
+    return clean;
+}
+
+void RDINP(ModelStore& S, FileSet& F, const std::string& NAM) {
+    const std::string raw = padTo(NAM, MXNAME);
+    const std::string clean = cleanName(raw);
+    // File names: the cleaned name without its trailing blanks (leading
+    // blanks stay) followed by the extension.
+    F.base = clean.substr(0, clean.find_last_not_of(' ') + 1);
+    if (clean.find_last_not_of(' ') == std::string::npos) F.base.clear();
+    const std::string& b = F.base;
+
+    F.log = io::OutputFile::create(b + ".log");
+    F.log->write("'nam=',A70", {raw});
+    F.log->write("'nam=',A70", {clean});
+
+    F.cpi = openIfPresent(b + ".cpi");
+    F.cm = openIfPresent(b + ".cm");
+    F.bar = openIfPresent(b + ".bar");
+    F.par = openIfPresent(b + ".par");
+    // Every output starts empty, so that no result of an earlier run survives
+    // this one, also when this run stops on its input.
+    F.dis = io::OutputFile::create(b + ".dis");
+    F.scs = io::OutputFile::create(b + ".scs");
+    F.sss = io::OutputFile::create(b + ".sss");
+    F.nod = io::OutputFile::create(b + ".nod");
+    F.ele = io::OutputFile::create(b + ".ele");
+    F.pra = io::OutputFile::create(b + ".pra");
+    F.tpe = io::OutputFile::create(b + ".tpe");
+    F.tpePath = b + ".tpe";
+
+    requireOpen(F.cpi, b + ".cpi");
+    requireOpen(F.cm, b + ".cm");
+    requireOpen(F.par, b + ".par");
+
+    readParameterFile(S, *F.cpi, *F.tpe);
+    readSectionMesh(S, *F.cm);
+    // Without bars the bar file is never read, so it may be missing.
+    if (S.NSS > 0) {
+        requireOpen(F.bar, b + ".bar");
+        readBarFile(S, *F.bar);
+    }
+    readExtrusionFile(S, *F.par);
+
+    // The temperature history is complete: the step loop reads it back from
+    // F.tpePath.
+    F.tpe->close();
+    F.tpe.reset();
+
+    checkInput(S, F);
+}
+
+}  // namespace ts

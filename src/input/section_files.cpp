@@ -1,0 +1,138 @@
+// The section mesh (".cm"), bar (".bar") and extrusion (".par") files.
+//
+// Some rules of these files can only be checked while they are read: the
+// element numbers and group numbers of the section mesh are not kept (only the
+// group ranges built from them are), and the ranges of the extrusion file say
+// where values are written.  Those are checked here, before anything is
+// stored by them; everything that stays in the store is checked afterwards by
+// checkInput.
+#include <string>
+
+#include "input/input_errors.hpp"
+#include "input/rdinp.hpp"
+
+namespace ts {
+
+using input::at;
+using input::reject;
+using input::requireCapacity;
+
+void readSectionMesh(ModelStore& S, io::InputFile& cm) {
+    cm.skip(2);  // title lines
+
+    // NPT replaces the parameter file's count, which already sized the
+    // temperature history: the two must agree.
+    const int nptParameters = S.NPT;
+    int npt = 0;
+    cm.read("2I5", {&npt, &S.NELC});
+    requireCapacity(cm, "NPT", npt, MXSECN, "section nodes");
+    requireCapacity(cm, "NELC", S.NELC, MXSECE, "section elements");
+    if (npt != nptParameters) {
+        reject(at(cm), "NPT = " + std::to_string(npt) +
+                           " section nodes, but the parameter file gives NPT = " +
+                           std::to_string(nptParameters) + " temperatures per time point");
+    }
+    S.NPT = npt;
+
+    for (int i = 1; i <= S.NPT; ++i) cm.read("10X,2F10.3", {&S.XS(i), &S.YS(i)});
+
+    // Group ranges from the element records.  A group without elements keeps
+    // IGFST..IGLST as this algorithm leaves them (0..0 for a leading empty
+    // group, n..n-1 between two groups): every loop over a range starts at
+    // max(1, IGFST), so such a range visits nothing.
+    int prev = 1;
+    for (int k = 1; k <= S.NELC; ++k) {
+        int n = 0;
+        int g = 0;
+        cm.read("6I10", {&n, &S.KON(1, k), &S.KON(2, k), &S.KON(3, k), &S.KON(4, k), &g});
+        if (g < 1 || g > MXGRP) {
+            reject(at(cm), "element " + std::to_string(n) + " has group " + std::to_string(g) +
+                               ", outside 1.." + std::to_string(MXGRP));
+        }
+        if (n != k) {
+            reject(at(cm), "element record " + std::to_string(k) + " holds element number " +
+                               std::to_string(n) + "; elements must be numbered 1..NELC (" +
+                               std::to_string(S.NELC) + ") in record order");
+        }
+        if (g < prev) {
+            reject(at(cm), "element " + std::to_string(n) + " of group " + std::to_string(g) +
+                               " follows an element of group " + std::to_string(prev) +
+                               "; elements must be listed group by group in increasing group order");
+        }
+        if (k == 1) S.IGFST(g) = n;
+        if (g != prev) {
+            S.IGLST(prev) = n - 1;
+            S.IGFST(g) = n;
+        }
+        if (k == S.NELC) S.IGLST(g) = n;
+        prev = g;
+    }
+}
+
+void readBarFile(ModelStore& S, io::InputFile& bar) {
+    // NSS comes from the parameter file, where its capacity was checked; a
+    // direct caller gets the same protection here.
+    requireCapacity(bar, "NSS", S.NSS, MXBAR, "bars");
+    for (int b = 1; b <= S.NSS; ++b) bar.read("5X,3F10.3", {&S.BX(b), &S.BY(b), &S.BA(b)});
+}
+
+void readExtrusionFile(ModelStore& S, io::InputFile& par) {
+    par.read("F10.3,I10", {&S.THK, &S.NLAY});
+    par.read("I10", {&S.ITMAX});
+    par.readList({&S.PKN, &S.PCD1, &S.PCD2});
+
+    // Poisson's ratio ranges, until one reaches NGRP.  Each range is checked
+    // as a whole before it sets anything; an empty range (g1 > g2) sets nothing.
+    int g2 = 0;
+    do {
+        int g1 = 0;
+        double nu = 0.0;
+        par.read("2I5", {&g1, &g2});
+        const std::string range = at(par);
+        par.read("F10.3", {&nu});
+        if (g1 <= g2 && (g1 < 1 || g2 > MXGRP)) {
+            reject(range, "group range " + std::to_string(g1) + ".." + std::to_string(g2) +
+                              " reaches outside the groups 1.." + std::to_string(MXGRP));
+        }
+        for (int g = g1; g <= g2; ++g) S.PRG(g) = nu;
+    } while (g2 < S.NGRP);
+
+    // Bar property ranges, until one reaches NSS.  Bar b of layer L is bar
+    // element s = (L-1)*NSS + b, also for b beyond NSS (it then lands on a bar
+    // of a later layer, as the numbering implies); an s outside the bar
+    // element capacity is rejected before it is written.
+    int b2 = 0;
+    do {
+        int b1 = 0;
+        double p[6] = {};
+        par.read("2I5", {&b1, &b2});
+        const std::string range = at(par);
+        par.read("6F10.3", {&p[0], &p[1], &p[2], &p[3], &p[4], &p[5]});
+        if (b1 <= b2 && (b1 < 1 || b2 > MXBAR)) {
+            reject(range, "bar range " + std::to_string(b1) + ".." + std::to_string(b2) +
+                              " reaches outside the bars 1.." + std::to_string(MXBAR));
+        }
+        // Without bars every layer writes the same elements s = b: one pass
+        // does it, however large NLAY is.
+        const int layers = (S.NSS == 0 && S.NLAY > 1) ? 1 : S.NLAY;
+        for (int L = 1; L <= layers; ++L) {
+            for (int b = b1; b <= b2; ++b) {
+                const long long s = static_cast<long long>(L - 1) * S.NSS + b;
+                if (s < 1 || s > MXBAR) {
+                    reject(range, "bar " + std::to_string(b) + " in layer " + std::to_string(L) +
+                                      " is bar element (L-1)*NSS+b = " + std::to_string(s) +
+                                      ", outside the bar elements 1.." + std::to_string(MXBAR));
+                }
+                const int e = static_cast<int>(s);
+                S.FYBAR(b) = p[0];
+                S.SLIP1(e) = p[1];
+                S.TAUMX(e) = p[2];
+                S.ALPB(e) = p[3];
+                S.RSLP2(e) = p[4];
+                S.RSLP3(e) = p[5];
+            }
+        }
+    } while (b2 < S.NSS);
+}
+
+}  // namespace ts

@@ -1,0 +1,26 @@
+#pragma once
+// Quantities computed on the cross-section alone, from the first node layer
+// of the model (whose CY, CZ and DTEMP equal the section's values).
+#include "io/records.hpp"
+#include "model/store.hpp"
+
+namespace ts {
+
+// Section element k at Gauss point p (1..4): shape values N(1..4) and the
+// Jacobian determinant d (width * height / 4 for a rectangle).
+void QSHAPE(const ModelStore& S, int p, int k, Vec<double, 4>& N, double& d);
+
+// Axial stiffness EAS, stiffness-weighted centroid YCS, free thermal strain
+// EPS0, bending stiffness EIS about the centroid and curvature CRV0.
+void SECPRP(ModelStore& S);
+
+// Section element of each bar (strictly inside) and the bar's temperature
+// increment BDT by bilinear interpolation; writes the "NSS,IELS= " record.
+void BARTMP(ModelStore& S, io::OutputFile& log);
+
+// First and last section element of group g; an empty group (no element)
+// gives an empty range.
+inline int groupFirst(const ModelStore& S, int g) { return S.IGFST(g) < 1 ? 1 : S.IGFST(g); }
+inline int groupLast(const ModelStore& S, int g) { return S.IGLST(g); }
+
+}  // namespace ts

@@ -1,0 +1,18 @@
+#pragma once
+#include "model/file_set.hpp"
+#include "model/store.hpp"
+
+namespace ts {
+
+// Rebuilds the three-dimensional model of step S.ITS from the input items and
+// the step's temperatures S.TPRE, S.TNOW: solid layers, moduli by group, bars
+// and their hosts, joint pairs, the tied beam, restraints, temperature
+// increments and the two loads.  Sets S.TIME to the step's end time and
+// S.NSTEP; writes "ipnst=" to the console and, at step 1, the model echo.
+void STEPMD(ModelStore& S, FileSet& F);
+
+// The model echo of step 1: summary and connectivity (".pra"), node and
+// element tables (log, ".nod", ".ele"), steel and beam tables (log).
+void writeMeshEcho(const ModelStore& S, FileSet& F);
+
+}  // namespace ts

@@ -1,0 +1,320 @@
+#include "solid/hexa.hpp"
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace ts {
+
+namespace {
+
+// Natural coordinates of the 8 nodes; the integration points share the sign
+// pattern, scaled by HEX_GAUSS.
+constexpr std::array<double, 8> XIN = {-1.0, 1.0, 1.0, -1.0, -1.0, 1.0, 1.0, -1.0};
+constexpr std::array<double, 8> ETN = {-1.0, -1.0, 1.0, 1.0, -1.0, -1.0, 1.0, 1.0};
+constexpr std::array<double, 8> ZEN = {-1.0, -1.0, -1.0, -1.0, 1.0, 1.0, 1.0, 1.0};
+
+constexpr double sgn(int a, const std::array<double, 8>& t) {
+    return t[static_cast<std::size_t>(a - 1)];
+}
+
+// Largest order MINVLU accepts; its pivot list and work column live on the
+// stack at this size so that no call allocates.
+constexpr int MXINV = 1000;
+
+}  // namespace
+
+void GAUSS8(HexRule& R) {
+    for (int g = 1; g <= 8; ++g) {
+        R.GPXI(g) = sgn(g, XIN) * HEX_GAUSS;
+        R.GPETA(g) = sgn(g, ETN) * HEX_GAUSS;
+        R.GPZETA(g) = sgn(g, ZEN) * HEX_GAUSS;
+    }
+    for (int g = 1; g <= 8; ++g) {
+        for (int a = 1; a <= 8; ++a) {
+            const double f1 = 1.0 + sgn(a, XIN) * R.GPXI(g);
+            const double f2 = 1.0 + sgn(a, ETN) * R.GPETA(g);
+            const double f3 = 1.0 + sgn(a, ZEN) * R.GPZETA(g);
+            R.SHP(a, g) = f1 * f2 * f3 * 0.125;
+        }
+    }
+}
+
+void JACOB(int e, int g, const Vec<double, MXNODE>& CX, const Vec<double, MXNODE>& CY,
+           const Vec<double, MXNODE>& CZ, const Mat<int, 8, MXREC>& ICON, const HexRule& R,
+           HexPoint& P) {
+    // Derivatives of all points every call: JACOB keeps no state between
+    // elements or points, and the work is trivial.
+    for (int gp = 1; gp <= 8; ++gp) {
+        for (int a = 1; a <= 8; ++a) {
+            const double f1 = 1.0 + sgn(a, XIN) * R.GPXI(gp);
+            const double f2 = 1.0 + sgn(a, ETN) * R.GPETA(gp);
+            const double f3 = 1.0 + sgn(a, ZEN) * R.GPZETA(gp);
+            P.DNXI(a, gp) = sgn(a, XIN) * f2 * f3 * 0.125;
+            P.DNETA(a, gp) = sgn(a, ETN) * f1 * f3 * 0.125;
+            P.DNZETA(a, gp) = sgn(a, ZEN) * f1 * f2 * 0.125;
+        }
+    }
+
+    Mat<double, 3, 3> J;  // rows xi, eta, zeta; columns x, y, z
+    J.fill(0.0);
+    for (int a = 1; a <= 8; ++a) {
+        const int n = ICON(a, e);
+        const double x = CX(n), y = CY(n), z = CZ(n);
+        const double d[3] = {P.DNXI(a, g), P.DNETA(a, g), P.DNZETA(a, g)};
+        for (int i = 1; i <= 3; ++i) {
+            J(i, 1) += d[i - 1] * x;
+            J(i, 2) += d[i - 1] * y;
+            J(i, 3) += d[i - 1] * z;
+        }
+    }
+
+    Mat<double, 3, 3> A1 = J;
+    Mat<double, 3, 3> A2 = J;
+    int ier1 = 0, ier2 = 0;
+    DETGE(A1.data(), 3, 3, PIVOT_EPS, P.DETJ, ier1);
+    MINVLU(A2.data(), 3, 3, PIVOT_EPS, ier2);
+    // A singular Jacobian leaves a half-factorised matrix behind; a cleared
+    // inverse at least gives zero strains instead of garbage.  Stiffness and
+    // forces of such an element vanish through DETJ = 0 anyway.
+    if (ier2 != 0 || P.DETJ == 0.0) A2.fill(0.0);
+    P.XJI = A2;
+}
+
+void DETGE(double* A, int LDA, int N, double EPS, double& DET, int& IER) {
+    if (EPS <= 0.0 || N < 1 || N > LDA) {
+        IER = 30000;
+        return;
+    }
+    auto a = [A, LDA](int i, int j) -> double& {
+        return A[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(LDA) +
+                 static_cast<std::size_t>(i - 1)];
+    };
+    IER = 0;
+    DET = 1.0;
+    for (int i = 1; i <= N; ++i) {
+        int p = i;
+        double big = std::fabs(a(i, i));
+        for (int r = i + 1; r <= N; ++r) {
+            if (std::fabs(a(r, i)) > big) {
+                big = std::fabs(a(r, i));
+                p = r;
+            }
+        }
+        DET = DET * a(p, i);
+        if (big < EPS) {
+            DET = 0.0;
+            return;
+        }
+        if (p != i) {
+            DET = -DET;
+            for (int k = i; k <= N; ++k) std::swap(a(i, k), a(p, k));
+        }
+        if (i == N) return;
+        for (int k = i + 1; k <= N; ++k) {
+            for (int l = i + 1; l <= N; ++l) a(l, k) = a(l, k) - a(l, i) * a(i, k) / a(i, i);
+        }
+    }
+}
+
+void MINVLU(double* A, int LDA, int N, double EPS, int& IER) {
+    if (EPS <= 0.0 || N < 1 || N > LDA || N > MXINV) {
+        IER = 30000;
+        return;
+    }
+    auto a = [A, LDA](int i, int j) -> double& {
+        return A[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(LDA) +
+                 static_cast<std::size_t>(i - 1)];
+    };
+    std::array<int, MXINV> ip;  // ip[j-1]: row swapped with row j
+    std::array<double, MXINV> w;
+
+    // Left-looking factorisation P A = L U, the strictly lower part holding
+    // the negated multipliers (the layout of the dense equation solver).
+    for (int j = 1; j <= N; ++j) {
+        for (int k = 1; k <= j - 1; ++k) {
+            const int p = ip[static_cast<std::size_t>(k - 1)];
+            if (p != k) std::swap(a(k, j), a(p, j));
+            double s = a(k, j);
+            for (int l = 1; l < k; ++l) s += a(k, l) * a(l, j);
+            a(k, j) = s;
+        }
+        for (int i = j; i <= N; ++i) {
+            double s = a(i, j);
+            for (int l = 1; l < j; ++l) s += a(i, l) * a(l, j);
+            a(i, j) = s;
+        }
+        int p = j;
+        double big = std::fabs(a(j, j));
+        for (int r = j + 1; r <= N; ++r) {
+            if (std::fabs(a(r, j)) > big) {
+                big = std::fabs(a(r, j));
+                p = r;
+            }
+        }
+        if (big < EPS) {
+            IER = j;
+            return;
+        }
+        ip[static_cast<std::size_t>(j - 1)] = p;
+        if (p != j) {
+            for (int k = 1; k <= j; ++k) std::swap(a(p, k), a(j, k));
+        }
+        const double piv = -a(j, j);
+        for (int i = j + 1; i <= N; ++i) a(i, j) = a(i, j) / piv;
+    }
+
+    // U^-1 in place, column by column: the leading part of column j is
+    // U11^-1 u scaled by -1/u_jj.
+    for (int j = 1; j <= N; ++j) {
+        a(j, j) = 1.0 / a(j, j);
+        const double ajj = -a(j, j);
+        for (int k = 1; k <= j - 1; ++k) {
+            const double t = a(k, j);
+            for (int i = 1; i < k; ++i) a(i, j) += t * a(i, k);
+            a(k, j) = t * a(k, k);
+        }
+        for (int k = 1; k <= j - 1; ++k) a(k, j) *= ajj;
+    }
+
+    // X = U^-1 L^-1 from X L = U^-1, last column first.  The stored lower
+    // entries are -L, hence the additions.
+    for (int j = N; j >= 1; --j) {
+        for (int i = j + 1; i <= N; ++i) {
+            w[static_cast<std::size_t>(i - 1)] = a(i, j);
+            a(i, j) = 0.0;
+        }
+        for (int i = j + 1; i <= N; ++i) {
+            const double t = w[static_cast<std::size_t>(i - 1)];
+            if (t == 0.0) continue;
+            for (int r = 1; r <= N; ++r) a(r, j) += a(r, i) * t;
+        }
+    }
+
+    // A^-1 = X P: the row interchanges come back as column interchanges,
+    // last one first.
+    for (int j = N - 1; j >= 1; --j) {
+        const int p = ip[static_cast<std::size_t>(j - 1)];
+        if (p != j) {
+            for (int r = 1; r <= N; ++r) std::swap(a(r, j), a(r, p));
+        }
+    }
+    IER = 0;
+}
+
+void BMAT(int g, HexPoint& P) {
+    P.BM.fill(0.0);
+    for (int a = 1; a <= 8; ++a) {
+        const double dxi = P.DNXI(a, g), deta = P.DNETA(a, g), dzeta = P.DNZETA(a, g);
+        const double dx = P.XJI(1, 1) * dxi + P.XJI(1, 2) * deta + P.XJI(1, 3) * dzeta;
+        const double dy = P.XJI(2, 1) * dxi + P.XJI(2, 2) * deta + P.XJI(2, 3) * dzeta;
+        const double dz = P.XJI(3, 1) * dxi + P.XJI(3, 2) * deta + P.XJI(3, 3) * dzeta;
+        const int c = 3 * (a - 1) + 1;
+        P.BM(1, c) = dx;
+        P.BM(2, c + 1) = dy;
+        P.BM(3, c + 2) = dz;
+        P.BM(4, c) = dy;
+        P.BM(4, c + 1) = dx;
+        P.BM(5, c + 1) = dz;
+        P.BM(5, c + 2) = dy;
+        P.BM(6, c) = dz;
+        P.BM(6, c + 2) = dx;
+    }
+    for (int i = 1; i <= 6; ++i) {
+        for (int k = 1; k <= 24; ++k) P.BMT(k, i) = P.BM(i, k);
+    }
+}
+
+void DMAT(double E, double nu, Mat66& DM) {
+    DM.fill(0.0);
+    const double c = (E / (1.0 - 2.0 * nu)) / (1.0 + nu);
+    for (int i = 1; i <= 3; ++i) {
+        for (int j = 1; j <= 3; ++j) DM(i, j) = (i == j) ? c * (1.0 - nu) : c * nu;
+    }
+    for (int i = 4; i <= 6; ++i) DM(i, i) = E / (1.0 + nu) * 0.5;
+}
+
+void STIF8(int e, int g, const HexPoint& P, const Mat66& DM, ModelStore& S, HexStiffWork& W) {
+    if (g == 1) W.EKE.fill(0.0);
+
+    for (int j = 1; j <= 6; ++j) {
+        for (int k = 1; k <= 24; ++k) {
+            double s = 0.0;
+            for (int i = 1; i <= 6; ++i) s += P.BMT(k, i) * DM(i, j);
+            W.T1(k, j) = s;
+        }
+    }
+    for (int l = 1; l <= 24; ++l) {
+        for (int k = 1; k <= 24; ++k) {
+            double s = 0.0;
+            for (int j = 1; j <= 6; ++j) s += W.T1(k, j) * P.BM(j, l);
+            W.T2(k, l) = s;
+        }
+    }
+    for (int l = 1; l <= 24; ++l) {
+        for (int k = 1; k <= 24; ++k) W.EKE(k, l) += P.DETJ * W.T2(k, l);
+    }
+
+    if (g != 8) return;
+    for (int a = 1; a <= 8; ++a) {
+        for (int m = 1; m <= 3; ++m) {
+            const int i = 3 * (a - 1) + m;
+            const int I = 3 * (S.ICON(a, e) - 1) + m;
+            for (int b = 1; b <= 8; ++b) {
+                for (int k = 1; k <= 3; ++k) {
+                    const int j = 3 * (b - 1) + k;
+                    const int J = 3 * (S.ICON(b, e) - 1) + k;
+                    addGK(S, I, J, W.EKE(i, j));
+                }
+            }
+        }
+    }
+}
+
+void STRN8(int e, int g, const ModelStore& S, const HexPoint& P, const HexRule& R, int ITER,
+           int ITHERM, Vec6& DEPS) {
+    Vec<double, 24> u;
+    for (int a = 1; a <= 8; ++a) {
+        const int n = S.ICON(a, e);
+        for (int m = 1; m <= 3; ++m) u(3 * (a - 1) + m) = S.DUDOF(3 * (n - 1) + m);
+    }
+    for (int i = 1; i <= 6; ++i) {
+        double s = 0.0;
+        for (int k = 1; k <= 24; ++k) s += P.BM(i, k) * u(k);
+        DEPS(i) = s;
+    }
+    if (ITHERM != 0) {
+        double dT = 0.0;
+        for (int a = 1; a <= 8; ++a) dT += R.SHP(a, g) * S.DTEMP(S.ICON(a, e));
+        // The free thermal strain of the step is released once, in the first
+        // pass; correction passes only remove the remaining unbalance.
+        if (ITER == 0) {
+            for (int i = 1; i <= 3; ++i) DEPS(i) = DEPS(i) - dT * S.ALPHA(e);
+        }
+    }
+}
+
+void STRS8(int e, const ModelStore& S, const Vec6& DEPS, Vec6& DSIG) {
+    Mat66 DM;
+    DSIG.fill(0.0);
+    DMAT(S.EMOD(e), S.PRAT(e), DM);
+    for (int i = 1; i <= 6; ++i) {
+        double s = DSIG(i);
+        for (int j = 1; j <= 6; ++j) s += DM(i, j) * DEPS(j);
+        DSIG(i) = s;
+    }
+}
+
+void FINT8(int e, const Vec6& SIGN, const HexPoint& P, ModelStore& S) {
+    for (int a = 1; a <= 8; ++a) {
+        const int n = S.ICON(a, e);
+        for (int m = 1; m <= 3; ++m) {
+            const int k = 3 * (a - 1) + m;
+            double f = 0.0;
+            for (int i = 1; i <= 6; ++i) f += P.BMT(k, i) * SIGN(i) * P.DETJ;
+            S.FIDOF(3 * (n - 1) + m) += f;
+        }
+    }
+}
+
+}  // namespace ts

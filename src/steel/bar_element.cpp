@@ -1,0 +1,121 @@
+#include "steel/bar_element.hpp"
+
+#include <cmath>
+
+#include "steel/laws.hpp"
+
+namespace ts {
+
+namespace {
+
+struct BarGeometry {
+    int nA = 0, nB = 0;
+    double L = 0.0;
+    double c[3] = {0.0, 0.0, 0.0};  // direction cosines from node A to node B
+};
+
+BarGeometry barGeometry(const ModelStore& S, int a) {
+    BarGeometry g;
+    const int r = S.NEL + a;
+    g.nA = S.ICON(1, r);
+    g.nB = S.ICON(2, r);
+    const double d[3] = {S.CX(g.nB) - S.CX(g.nA), S.CY(g.nB) - S.CY(g.nA),
+                         S.CZ(g.nB) - S.CZ(g.nA)};
+    g.L = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    for (int m = 0; m < 3; ++m) g.c[m] = d[m] / g.L;
+    return g;
+}
+
+}  // namespace
+
+void hostShape(const ModelStore& S, int e, double x, double y, double z, Vec<double, 8>& N) {
+    auto X = [&](int k) { return S.CX(S.ICON(k, e)); };
+    auto Y = [&](int k) { return S.CY(S.ICON(k, e)); };
+    auto Z = [&](int k) { return S.CZ(S.ICON(k, e)); };
+    // Node 2 lies from node 1 along x, node 4 along y, node 5 along z.
+    const double xc = (X(1) + X(2)) / 2.0, yc = (Y(1) + Y(4)) / 2.0, zc = (Z(1) + Z(5)) / 2.0;
+    const double hx = std::fabs(X(7) - xc), hy = std::fabs(Y(7) - yc), hz = std::fabs(Z(7) - zc);
+    const double xi = (x - xc) / hx, eta = (y - yc) / hy, zeta = (z - zc) / hz;
+    N(1) = 0.125 * (1 - xi) * (1 - eta) * (1 - zeta);
+    N(2) = 0.125 * (1 + xi) * (1 - eta) * (1 - zeta);
+    N(3) = 0.125 * (1 + xi) * (1 + eta) * (1 - zeta);
+    N(4) = 0.125 * (1 - xi) * (1 + eta) * (1 - zeta);
+    N(5) = 0.125 * (1 - xi) * (1 - eta) * (1 + zeta);
+    N(6) = 0.125 * (1 + xi) * (1 - eta) * (1 + zeta);
+    N(7) = 0.125 * (1 + xi) * (1 + eta) * (1 + zeta);
+    N(8) = 0.125 * (1 - xi) * (1 + eta) * (1 + zeta);
+}
+
+void HOSTSF(const ModelStore& S, int a, Vec<double, 8>& N) {
+    const int r = S.NEL + a;
+    const int nA = S.ICON(1, r), nB = S.ICON(2, r);
+    hostShape(S, S.IHOST(a), (S.CX(nA) + S.CX(nB)) / 2.0, (S.CY(nA) + S.CY(nB)) / 2.0,
+              (S.CZ(nA) + S.CZ(nB)) / 2.0, N);
+}
+
+void STMAT(ModelStore& S) {
+    for (int a = 1; a <= S.NSEL; ++a) {
+        // a bar with a tied end gets its axial stiffness with the tied solid
+        if (S.ISSURF(a) != 0) continue;
+        const BarGeometry g = barGeometry(S, a);
+        // The initial modulus always: yielding acts through the forces only.
+        const double k = S.ESTL(a) * S.ASTL(a) / g.L;
+        const int node[2] = {g.nA, g.nB};
+        for (int I = 0; I < 2; ++I) {
+            for (int J = 0; J < 2; ++J) {
+                const double sign = (I == J) ? 1.0 : -1.0;
+                for (int m = 1; m <= 3; ++m)
+                    for (int l = 1; l <= 3; ++l)
+                        addGK(S, 3 * node[I] - 3 + m, 3 * node[J] - 3 + l,
+                              sign * k * g.c[m - 1] * g.c[l - 1]);
+            }
+        }
+    }
+}
+
+void STINTF(ModelStore& S, int ITER, int ITHERM) {
+    for (int a = 1; a <= S.NSEL; ++a) {
+        const BarGeometry g = barGeometry(S, a);
+        // unit vector from node B to node A
+        const double e[3] = {-g.c[0], -g.c[1], -g.c[2]};
+        double eps = 0.0;
+        for (int m = 1; m <= 3; ++m)
+            eps += e[m - 1] * (S.UDOF(3 * g.nA - 3 + m) - S.UDOF(3 * g.nB - 3 + m));
+        eps /= g.L;
+
+        const int b = ((a - 1) % S.NSS) + 1;  // the bar's index in the cross-section
+        if (b > S.IPNST) {
+            // Not yet placed: no strain, no thermal strain.  Its current total
+            // strain is kept so that the bar starts strain-free once placed,
+            // instead of taking on at once what the soft concrete around it
+            // underwent before.
+            S.EREF(a) = eps;
+            S.ETHS(a) = 0.0;
+            eps = 0.0;
+        } else {
+            eps -= S.EREF(a);
+            if (ITHERM != 0) {
+                if (ITER == 0) {
+                    Vec<double, 8> N;
+                    HOSTSF(S, a, N);
+                    double dT = 0.0;
+                    for (int k = 1; k <= 8; ++k) dT += N(k) * S.DTEMP(S.ICON(k, S.IHOST(a)));
+                    S.ETHS(a) -= S.ALPHS * dT;
+                }
+                eps += S.ETHS(a);
+            }
+        }
+        S.RSLT(a, 2) = eps;
+        const double sig = STLAW(S.ESTL(a), S.FYSTL(a), eps, S.ENVLST(a, 2), S.ENVLSC(a, 2),
+                                 S.ENVMIN(a, 2), S.ENVMAX(a, 2));
+        S.RSLTC(a, 2) = sig;
+        // internal force: for a bar in tension the entry at A points away from B
+        const double F = sig * S.ASTL(a);
+        for (int m = 1; m <= 3; ++m) {
+            S.FIDOF(3 * g.nA - 3 + m) += F * e[m - 1];
+            S.FIDOF(3 * g.nB - 3 + m) -= F * e[m - 1];
+        }
+    }
+}
+
+}  // namespace ts

@@ -1,0 +1,18 @@
+#pragma once
+// Steel bar element: axial stiffness, strain with its thermal part, stress
+// from the steel law and nodal forces.
+#include "model/store.hpp"
+
+namespace ts {
+
+// Host box mapping: the host solid element e taken as a box along the axes;
+// shape values N(1..8) at the point (x, y, z).
+void hostShape(const ModelStore& S, int e, double x, double y, double z, Vec<double, 8>& N);
+// Shape values of the host of bar a at the bar midpoint.
+void HOSTSF(const ModelStore& S, int a, Vec<double, 8>& N);
+// Axial stiffness of every bar whose ends are not tied.
+void STMAT(ModelStore& S);
+// Strain, stress (kind 2 of the result tables) and nodal forces of every bar.
+void STINTF(ModelStore& S, int ITER, int ITHERM);
+
+}  // namespace ts

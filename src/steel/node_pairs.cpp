@@ -1,0 +1,47 @@
+#include "steel/node_pairs.hpp"
+
+#include "steel/laws.hpp"
+
+namespace ts {
+
+void NPMAT(ModelStore& S) {
+    for (int j = 1; j <= S.NPAIR; ++j) {
+        const int A = S.NPR(1, j), B = S.NPR(2, j);
+        for (int c = 1; c <= 3; ++c) {
+            // the initial stiffness always: softening acts through the forces
+            const double kc = S.PKA(c, j) * S.PSA(c, j);
+            const int dA = 3 * A - 3 + c, dB = 3 * B - 3 + c;
+            addGK(S, dA, dA, kc);
+            addGK(S, dB, dB, kc);
+            addGK(S, dA, dB, -kc);
+            addGK(S, dB, dA, -kc);
+        }
+    }
+}
+
+void NPINTF(ModelStore& S) {
+    for (int j = 1; j <= S.NPAIR; ++j) {
+        const int A = S.NPR(1, j), B = S.NPR(2, j);
+        for (int c = 1; c <= 3; ++c) {
+            const double delta = S.UDOF(3 * A - 3 + c) - S.UDOF(3 * B - 3 + c);
+            // once yielded, the strength of that moment holds for good
+            const double R = (S.IPYLD(j, c) == 0) ? S.PSTR(c, j) : S.PSFRZ(j, c);
+            PairHistory h{S.PDLST(j, c), S.PFLST(j, c), S.PDMIN(j, c),
+                          S.PDMAX(j, c), S.IPYLD(j, c), S.PSFRZ(j, c)};
+            S.PSIG(j, c) = NPLAW(delta, S.PKA(c, j), R, S.PCD1, S.PCD2, h);
+            S.PDLST(j, c) = h.dLast;
+            S.PFLST(j, c) = h.sLast;
+            S.PDMIN(j, c) = h.dMin;
+            S.PDMAX(j, c) = h.dMax;
+            S.IPYLD(j, c) = h.yielded;
+            S.PSFRZ(j, c) = h.frozen;
+        }
+        for (int c = 1; c <= 3; ++c) {
+            const double f = S.PSIG(j, c) * S.PSA(c, j);
+            S.FIDOF(3 * A - 3 + c) += f;
+            S.FIDOF(3 * B - 3 + c) -= f;
+        }
+    }
+}
+
+}  // namespace ts
