@@ -12,10 +12,10 @@ void reject(const std::string& where, const std::string& what) {
     fatalStop("INPUT ERROR in " + where + ": " + what);
 }
 
-void requireCapacity(const io::InputFile& f, const char* item, long long value, int limit,
+void requireCapacity(const io::InputFile& f, const std::string& item, long long value, int limit,
                      const char* unit) {
     if (value > limit) {
-        reject(at(f), std::string(item) + " = " + std::to_string(value) +
+        reject(at(f), item + " = " + std::to_string(value) +
                           " exceeds the capacity of " + std::to_string(limit) + " " + unit);
     }
 }

@@ -16,7 +16,7 @@ std::string at(const io::InputFile& f);
 
 // A count just read from f must not exceed its capacity: checked before any
 // array is filled by it.  unit names what is counted ("placement groups").
-void requireCapacity(const io::InputFile& f, const char* item, long long value, int limit,
+void requireCapacity(const io::InputFile& f, const std::string& item, long long value, int limit,
                      const char* unit);
 
 // Skips n lines; a count of zero or less means no lines.

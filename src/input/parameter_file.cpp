@@ -2,6 +2,7 @@
 // this program needs: whole blocks are skipped by their line counts, and the
 // nodal temperatures of every time point are copied on the fly into the
 // temperature history file that the step loop reads back.
+#include <string>
 #include <vector>
 
 #include "input/input_errors.hpp"
@@ -74,7 +75,8 @@ void readParameterFile(ModelStore& S, io::InputFile& cpi, io::OutputFile& tpe) {
     // group records: skipped-line count, bar-count records, placement time point
     for (int g = 1; g <= S.NGRP; ++g) {
         cpi.read("25X,2I5,10X,I5", {&S.NSKG(g), &S.NBREC(g), &S.IPLC(g)});
-        requireCapacity(cpi, "NBREC", S.NBREC(g), MXBREC, "bar-count records per group");
+        requireCapacity(cpi, "NBREC(" + std::to_string(g) + ")", S.NBREC(g), MXBREC,
+                        "bar-count records per group");
     }
     for (int g = 1; g <= S.NGRP; ++g) {
         cpi.skip(2);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "beam/beam.hpp"
 #include "beam_models.hpp"
@@ -108,11 +110,12 @@ TEST_P(TieCode, STIFTIsTheSolidStiffnessUnderTheTie) {
             EXPECT_NEAR(T.GK(i, j), gkForm(*free.S, shape(i), shape(j), 24), 1e-12)
                 << i << "," << j;
     // The slaved x-dofs and the untied beam dofs receive nothing.
+    auto listed = [&](int d) { return std::find(reduced.begin(), reduced.end(), d) != reduced.end(); };
     for (int i = 1; i <= 42; ++i) {
         for (int j = 1; j <= 42; ++j) {
-            const bool inList = std::find(reduced.begin(), reduced.end(), i) != reduced.end() &&
-                                std::find(reduced.begin(), reduced.end(), j) != reduced.end();
-            if (!inList) EXPECT_EQ(T.GK(i, j), 0.0) << i << "," << j;
+            if (!listed(i) || !listed(j)) {
+                EXPECT_EQ(T.GK(i, j), 0.0) << i << "," << j;
+            }
         }
     }
 }

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"\"time=\",F5.1", "time=  7.5", 7.5}));  // a literal skips its length
 
 TEST(Read, IntegersByColumn) {
-    auto in = InputFile::fromText("t", "NUMBER OF NODES .......   12\n    7\n");
+    auto in = InputFile::fromText("t", "NUMBER OF NODES ......   12\n    7\n");
     int npt = 0, a = -1, b = -1;
     in->read("22X,I5", {&npt});
     in->read("2I5", {&a, &b});  // second field beyond the short line
@@ -204,7 +204,7 @@ TEST(ReadDeath, BadIntegerFieldNamesColumnsAndExpectation) {
         "bad numeric field in file case\\.cpi, line 2, columns 23-27: "
         "expected an integer \\(I5\\), found \"  1\\.5\"",
         {
-            auto in = InputFile::fromText("case.cpi", "title\nNUMBER OF NODES .......  1.5\n");
+            auto in = InputFile::fromText("case.cpi", "title\nNUMBER OF NODES ......  1.5\n");
             int n = 0;
             in->skip(1);
             in->read("22X,I5", {&n});
@@ -230,7 +230,7 @@ TEST_P(BadField, StopsTheRun) {
 INSTANTIATE_TEST_SUITE_P(
     Fields, BadField,
     ::testing::Values(
-        BadCase{"10F8.2", "   20.00********", "columns 9-16: expected a real number \\(F8\\.2\\), found \"\\*{8}\""},
+        BadCase{"8X,F8.2", "   20.00********", "columns 9-16: expected a real number \\(F8\\.2\\), found \"\\*{8}\""},
         BadCase{"I5", "   1e", "columns 1-5: expected an integer \\(I5\\)"},
         BadCase{"I5", "    -", "an integer \\(I5\\)"},
         BadCase{"F10.3", "  12x45", "columns 1-10: expected a real number \\(F10\\.3\\), found \"  12x45\""},
@@ -245,7 +245,7 @@ TEST(ReadDeath, WrongKindInIntegerTargetAndFreeForm) {
         int i = 0;
         InputFile::fromText("f", "  2.5\n")->read("F5.1", {&i});
     });
-    EXPECT_FATAL("file p\\.par, line 1, columns 7-9: expected an integer, found \"3\\.5\"", {
+    EXPECT_FATAL("file p\\.par, line 1, columns 8-10: expected an integer, found \"3\\.5\"", {
         int a = 0, b = 0;
         InputFile::fromText("p.par", "  12,  3.5\n")->readList({&a, &b});
     });

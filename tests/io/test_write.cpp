@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{-0.0, 6, 2, "  0.00"},
         RealCase{100001.0, 10, 3, "100001.000"},   // exactly ten columns
         RealCase{-100000.0, 10, 3, "**********"},  // would need eleven
-        RealCase{99999.995, 8, 2, "********"},     // rounding carries past the width
+        RealCase{99999.996, 8, 2, "********"},     // rounding carries past the width
         RealCase{0.125, 5, 2, " 0.13"},            // exact halves go away from zero
         RealCase{-0.125, 5, 2, "-0.13"},
         RealCase{0.375, 5, 2, " 0.38"},
@@ -93,7 +93,7 @@ std::vector<std::string> records(const Format& f, std::initializer_list<Value> v
 using Lines = std::vector<std::string>;
 
 TEST(WriteRecord, NodeTableRecordIs56Characters) {
-    const auto out = records("1X,I4,3F10.3,3(3X,I2),3X,I3", {9LL, 1.0, 2.5, -0.75, 1LL, 1LL, 1LL, 0LL});
+    const auto out = records("1X,I4,3F10.3,3(3X,I2),3X,I3", {9, 1.0, 2.5, -0.75, 1, 1, 1, 0});
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0], "    9     1.000     2.500    -0.750    1    1    1     0");
     EXPECT_EQ(out[0].size(), 56u);

@@ -72,7 +72,9 @@ TEST_F(HexaTest, GaussRuleSignsAndShapeValues) {
         EXPECT_NEAR(sum, 1.0, 1e-14) << g;
         // The node whose corner the point is nearest has the largest value.
         for (int a = 1; a <= 8; ++a) {
-            if (a != g) EXPECT_GT(R.SHP(g, g), R.SHP(a, g)) << g << ' ' << a;
+            if (a != g) {
+                EXPECT_GT(R.SHP(g, g), R.SHP(a, g)) << g << ' ' << a;
+            }
         }
     }
     int big = 1, small = 1;

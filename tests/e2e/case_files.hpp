@@ -1,0 +1,74 @@
+#pragma once
+// Input sets for end-to-end runs, generated from a few numbers: a rectangular
+// section of nx x ny elements (nodes row by row from the lower left corner,
+// elements row by row), optional bars, one temperature field per time point
+// and the group tables.
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct GroupSpec {
+    int iplc = 1;                 // time point of placement
+    std::vector<int> barCounts;   // bar-count records (bars of the group)
+    std::vector<double> E;        // Young's modulus per time point
+    std::vector<double> Q;        // joint strength per time point (1e6 = effectively none)
+    double spra = 1.0, sprb = 1.0;
+    double nu = 0.2;
+};
+
+struct BarSpec {
+    double x = 0, y = 0, area = 0;
+};
+
+struct CaseSpec {
+    std::string base = "case";
+    int nx = 2, ny = 2;
+    double width = 0.2, height = 0.2;
+    std::vector<int> elementGroup;  // per element, row by row; empty: all in group 1
+    std::vector<BarSpec> bars;
+    double alpha = 1.0e-5;
+    double Es = 200000.0;
+    std::vector<double> times;
+    // temperature at time point k (0-based) of the section point (y, z)
+    std::function<double(int k, double y, double z)> temperature;
+    std::vector<GroupSpec> groups;
+    double length = 1.0;
+    int nlay = 2;
+    int itmax = 20;
+    double pkn = 1.0e6, pcd1 = 2.0, pcd2 = 10.0;
+    double fy = 400.0, s1 = 0.0006, taumax = 10.0, alpb = 0.4, r2 = 1.0, r3 = 1.67;
+
+    int npt() const { return (nx + 1) * (ny + 1); }
+    double nodeY(int n) const { return ((n - 1) % (nx + 1)) * width / nx; }
+    double nodeZ(int n) const { return ((n - 1) / (nx + 1)) * height / ny; }
+};
+
+// Writes base.cpi, .cm, .bar, .par into dir.
+void writeCase(const CaseSpec& c, const std::filesystem::path& dir);
+
+// One block of a result file.
+struct ResultBlock {
+    double time = 0.0;
+    std::vector<double> values;
+};
+std::vector<ResultBlock> readResults(const std::filesystem::path& file);
+
+struct RunResult {
+    int status = -1;
+    std::string console;
+    std::filesystem::path dir;
+};
+// A fresh directory below the test's temporary root.
+std::filesystem::path freshDir(const std::string& name);
+// Runs the binary with the arguments in dir; console (stdout and stderr) captured.
+RunResult runProgram(const std::filesystem::path& dir, const std::vector<std::string>& args);
+// Writes the case into a fresh directory and runs it.
+RunResult runCase(const CaseSpec& c);
+std::string readText(const std::filesystem::path& file);
+int countOccurrences(const std::string& text, const std::string& what);
+
+}  // namespace e2e
