@@ -138,8 +138,8 @@ void checkInput(const ModelStore& S, const FileSet& F) {
     if (S.NLAY < 0) reject(par, "NLAY = " + num(S.NLAY) + " layers; NLAY must not be negative");
     checkModelSize(S, par);
     checkNodeNumbers(S, cm);
+    checkNodeRows(S, cm);  // before the shapes: a single row makes every element flat
     checkElementShapes(S, cm);
-    checkNodeRows(S, cm);
     checkBarHosts(S, bar);
 }
 

@@ -48,8 +48,7 @@ void RDINP(ModelStore& S, FileSet& F, const std::string& NAM) {
     const std::string clean = cleanName(raw);
     // File names: the cleaned name without its trailing blanks (leading
     // blanks stay) followed by the extension.
-    F.base = clean.substr(0, clean.find_last_not_of(' ') + 1);
-    if (clean.find_last_not_of(' ') == std::string::npos) F.base.clear();
+    F.base = clean.substr(0, clean.find_last_not_of(' ') + 1);  // npos + 1 == 0: all blank
     const std::string& b = F.base;
 
     F.log = io::OutputFile::create(b + ".log");

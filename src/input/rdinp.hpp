@@ -20,7 +20,11 @@ std::string cleanName(const std::string& nam);
 void RDINP(ModelStore& S, FileSet& F, const std::string& NAM);
 
 // The readers, each on an already opened file (tests call them directly).
+// Each rejects a count beyond its capacity as soon as it is read, and what can
+// only be seen while reading (element numbering and group order of the
+// section mesh, the ranges of the extrusion file).
 void readParameterFile(ModelStore& S, io::InputFile& cpi, io::OutputFile& tpe);
+// S.NPT holds the parameter file's count, which the section's NPT must match.
 void readSectionMesh(ModelStore& S, io::InputFile& cm);
 void readBarFile(ModelStore& S, io::InputFile& bar);
 void readExtrusionFile(ModelStore& S, io::InputFile& par);

@@ -141,9 +141,7 @@ fs::path freshDir(const std::string& name) {
 }
 
 RunResult runProgram(const fs::path& dir, const std::vector<std::string>& args) {
-    const char* bin = std::getenv("TS_BIN");
-    if (!bin) throw std::runtime_error("TS_BIN is not set");
-    std::string cmd = "cd '" + dir.string() + "' && '" + bin + "'";
+    std::string cmd = "cd '" + dir.string() + "' && '" + programPath() + "'";
     for (const auto& a : args) cmd += " '" + a + "'";
     cmd += " > stdout.txt 2>&1 < /dev/null";
     const int raw = std::system(cmd.c_str());
@@ -159,6 +157,20 @@ RunResult runCase(const CaseSpec& c) {
     writeCase(c, dir);
     return runProgram(dir, {c.base});
 }
+
+namespace {
+
+std::string setting(const char* name, const char* fallback) {
+    const char* v = std::getenv(name);
+    return v ? v : fallback;
+}
+
+}  // namespace
+
+std::string programPath() { return setting("TS_BIN", TS_BIN_DEFAULT); }
+fs::path dataDir() { return setting("TS_DATA", TS_DATA_DEFAULT); }
+fs::path toolsDir() { return setting("TS_TOOLS", TS_TOOLS_DEFAULT); }
+fs::path examplesDir() { return setting("TS_EXAMPLES", TS_EXAMPLES_DEFAULT); }
 
 std::string readText(const fs::path& file) {
     std::ifstream in(file);

@@ -69,6 +69,11 @@ RunResult runProgram(const std::filesystem::path& dir, const std::vector<std::st
 // Writes the case into a fresh directory and runs it.
 RunResult runCase(const CaseSpec& c);
 std::string readText(const std::filesystem::path& file);
+// The program, the test data, the tools and the examples folders.
+std::string programPath();
+std::filesystem::path dataDir();
+std::filesystem::path toolsDir();
+std::filesystem::path examplesDir();
 int countOccurrences(const std::string& text, const std::string& what);
 
 }  // namespace e2e

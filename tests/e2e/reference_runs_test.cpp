@@ -16,14 +16,14 @@ class ReferenceRun : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ReferenceRun, MatchesEveryFileOfTheReference) {
     const std::string base = GetParam();
-    const fs::path ref = fs::path(std::getenv("TS_DATA")) / "reference" / base;
+    const fs::path ref = e2e::dataDir() / "reference" / base;
     const fs::path dir = e2e::freshDir("ref-" + base);
     for (const char* ext : {".cpi", ".cm", ".bar", ".par"}) fs::copy_file(ref / (base + ext), dir / (base + ext));
     const auto run = e2e::runProgram(dir, {base});
     ASSERT_EQ(run.status, 0) << run.console;
     EXPECT_TRUE(fs::exists(dir / "test"));
 
-    const std::string cmd = "python3 '" + std::string(std::getenv("TS_TOOLS")) + "/compare.py' '" + ref.string() +
+    const std::string cmd = "python3 '" + e2e::toolsDir().string() + "/compare.py' '" + ref.string() +
                             "' '" + dir.string() + "' " + base + " > '" + (dir / "compare.txt").string() + "' 2>&1";
     const int status = std::system(cmd.c_str());
     const std::string report = e2e::readText(dir / "compare.txt");

@@ -129,6 +129,7 @@ struct BadInput {
     const char* text;
     const char* message;   // regular expression of the console record
 };
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.what; }
 
 class ParameterFileStops : public ::testing::TestWithParam<BadInput> {};
 

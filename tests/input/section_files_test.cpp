@@ -155,6 +155,7 @@ struct BadInput {
     const char* text;
     const char* message;  // regular expression of the console record
 };
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.what; }
 
 // The bars2g files, one of them edited, read on their own as "x.<ext>".
 void readEdited(const BadInput& c) {
@@ -170,9 +171,7 @@ void readEdited(const BadInput& c) {
     auto f = textFile(as[i], text);
     if (c.file == File::Mesh) readSectionMesh(*S, *f);
     if (c.file == File::Bars) readBarFile(*S, *f);
-    if (c.file == File::Extrusion) {
-        readExtrusionFile(*S, *f);
-    }
+    if (c.file == File::Extrusion) readExtrusionFile(*S, *f);
 }
 
 class SectionFilesStop : public ::testing::TestWithParam<BadInput> {};
