@@ -113,26 +113,36 @@ TEST(FreeMember, UniformRiseExpandsWithoutJointStress) {
 }
 
 TEST(Joint, ReachesItsStrengthAndSoftensOverLaterSteps) {
-    // Cooling of the top fibres opens the joint there: tension beyond a small
-    // strength, after which the stress falls along the softening branches.
+    // A gradient of zero mean bends the member: tension at the top, growing
+    // step by step (0.6, 1.2, 1.8 in the elastic section).  The top row of
+    // elements is a second group whose joint strength is small: the pairs of
+    // the top fibre (shared corners keep the strong lower group's value)
+    // reach it and soften, while the rest of the joint carries the moment.
     CaseSpec c = member("soft", 4, 4, {20.0, 20.0, 20.0, 20.0}, 1.0);
-    c.temperature = [](int k, double, double z) { return 20.0 - 4.0 * k * z / 0.2; };
-    c.groups[0].Q.assign(4, 0.5);
+    c.temperature = [](int k, double, double z) { return 20.0 - 4.0 * k * (z / 0.2 - 0.5); };
+    c.elementGroup = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2};
+    c.groups.push_back(c.groups[0]);
+    const double R = 0.5;
+    c.groups[1].Q.assign(4, R);
+    c.pcd1 = 5.0;
+    c.pcd2 = 50.0;
     c.itmax = 200;
     const auto run = e2e::runCase(c);
     ASSERT_EQ(run.status, 0) << run.console;
     const auto scs = results(run, c, ".scs");
     ASSERT_EQ(scs.size(), 3u);
-    const int top = c.npt();  // a corner of the top fibre
-    // linear before opening: 1.2 MPa demanded at step 1 already exceeds 0.5
-    for (const auto& b : scs) {
-        for (double s : b.values) {
-            EXPECT_TRUE(std::isfinite(s));
-            EXPECT_LE(s, 0.5 + 1e-3);  // never above the strength
-        }
+    for (int i = c.npt() - c.nx; i <= c.npt(); ++i) {  // the top fibre
+        const double s1 = scs[0].values[i - 1], s2 = scs[1].values[i - 1], s3 = scs[2].values[i - 1];
+        EXPECT_LT(s1, R) << "node " << i;   // opened beyond its yield opening in step 1
+        EXPECT_GT(s1, 0.25 * R) << "node " << i;  // on the first softening branch
+        EXPECT_LT(s2, s1) << "node " << i;  // and softening further
+        EXPECT_LT(s3, s2) << "node " << i;
     }
-    EXPECT_LT(scs[2].values[top - 1], scs[0].values[top - 1] + 1e-9);  // softening: less than it carried before
-    EXPECT_GT(e2e::countOccurrences(run.console, "CONV,ITER,MMM="), 3);
+    // the row below, strong, takes clearly more than the 0.9 the elastic
+    // section would give it in step 3
+    const int below = c.npt() - 2 * (c.nx + 1) + 1;
+    EXPECT_GT(scs[2].values[below - 1], 1.2 * 3 * E * ALPHA * 4.0 * 0.25);
+    EXPECT_EQ(e2e::countOccurrences(run.console, "NOT CONVERGENCE"), 0) << run.console;
 }
 
 }  // namespace
