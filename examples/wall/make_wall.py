@@ -1,0 +1,475 @@
+#!/usr/bin/env python3
+"""Generate the input set of the wall example (wall.cpi, wall.cm, wall.bar, wall.par).
+
+The member is a reinforced concrete retaining-type wall on a strip footing,
+cast in three lifts:
+
+    lift 1  footing          FOOT_WIDTH x FOOT_HEIGHT, cast on day 0
+    lift 2  lower wall lift  WALL_THICK x LIFT_HEIGHTS[0], cast on PLACE_DAYS[1]
+    lift 3  upper wall lift  WALL_THICK x LIFT_HEIGHTS[1], cast on PLACE_DAYS[2]
+
+Section coordinates: x across the member (footing width / wall thickness),
+y upwards (height).  The member axis runs along the wall; MEMBER_LENGTH of it
+is modelled and divided into N_LAYERS layers.  Units: metres, MPa (MN/m2),
+days, degrees Celsius.
+
+The nodal temperatures come from a transient heat-conduction calculation done
+here on the section's own node grid: an explicit finite-difference
+(node-centred finite-volume) scheme on the rectangular section elements of
+the lifts placed so far, with
+
+  * the heat of hydration of every placed lift released as a source: the
+    adiabatic temperature rise Q(age) = ADIAB_RISE * (1 - exp(-HYD_RATE * age));
+  * convection to the air at all exposed faces (formwork on the vertical
+    faces of a lift for FORM_DAYS after its placement, a lower film
+    coefficient there), and to the ground under the footing;
+  * a daily cycle of the air temperature;
+  * the nodes of a lift not yet placed held at the air temperature; a lift
+    starts at PLACE_TEMP at its placement time.
+
+Material tables per lift and time point, from the age of the lift
+(age = time - placement time):
+
+  maturity factor   beta(age) = exp(S_CEMENT * (1 - sqrt(28 / age)))
+  Young's modulus   E(age)  = E28 * beta(age)        (0 before and at placement)
+  tensile strength  ft(age) = FT28 * beta(age)       (joint strength of the lift)
+  compressive str.  fc(age) = FC28 * beta(age)       (stored only, for reference)
+
+The joint strength is never written below QMIN: a lift that is not yet placed
+(or is just being placed) carries no load, and a small positive strength keeps
+its joint springs from being marked as cracked at zero stress.
+
+Run:  python3 make_wall.py          (writes the four files next to this script)
+      python3 make_wall.py OUTDIR   (writes them into OUTDIR)
+Standard library only.
+"""
+
+import math
+import os
+import sys
+
+# ---------------------------------------------------------------------------
+# Parameters
+# ---------------------------------------------------------------------------
+
+BASE = "wall"                      # base name of the file set
+
+# Geometry of the section [m]
+FOOT_X = [0.0, 0.3, 0.6, 0.9, 1.05, 1.2, 1.35, 1.5, 1.8, 2.1, 2.4]  # grid lines across the footing
+WALL_X0, WALL_X1 = 0.9, 1.5        # wall faces (must be grid lines of FOOT_X)
+FOOT_DY = [0.2, 0.2, 0.2]          # element heights of the footing (lift 1)
+LIFT_DY = [[0.2] * 6, [0.2] * 6]   # element heights of the wall lifts 2 and 3
+
+# Member along its axis
+MEMBER_LENGTH = 6.0                # modelled length of the wall [m]
+N_LAYERS = 3                       # solid layers along the axis
+
+# Placement of the lifts [days] (lift 1 first, at day 0)
+PLACE_DAYS = [0.0, 5.0, 12.0]
+
+# Time points [days]: quarter days for the first day after each placement,
+# then coarser up to 28 days.
+TIMES = [0.0, 0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0,
+         5.0, 5.25, 5.5, 5.75, 6.0, 6.5, 7.0, 8.0, 9.0, 10.0, 11.0,
+         12.0, 12.25, 12.5, 12.75, 13.0, 13.5, 14.0, 15.0, 16.0, 17.0, 18.0,
+         20.0, 22.0, 24.0, 26.0, 28.0]
+
+# Thermal data
+CONDUCTIVITY = 2.5                 # W/(m K)
+HEAT_CAPACITY = 2.4e6              # rho * c, J/(m3 K)
+ADIAB_RISE = 38.0                  # adiabatic temperature rise at full hydration [K]
+HYD_RATE = 0.9                     # hydration rate constant [1/day]
+PLACE_TEMP = 18.0                  # temperature of the fresh concrete [C]
+AIR_MEAN = 14.0                    # mean air temperature [C]
+AIR_AMPL = 5.0                     # amplitude of the daily cycle [K]
+AIR_PEAK = 0.30                    # time of day of the warmest air (day 0 = casting start, 08:00)
+GROUND_TEMP = 12.0                 # temperature of the ground under the footing [C]
+H_AIR = 12.0                       # film coefficient of a free face [W/(m2 K)]
+H_FORM = 4.0                       # film coefficient through the formwork [W/(m2 K)]
+H_GROUND = 3.0                     # film coefficient to the ground [W/(m2 K)]
+FORM_DAYS = 2.0                    # formwork stays on the vertical faces this long after placement
+
+# Concrete (C30/37 type) and steel
+E28 = 30000.0                      # Young's modulus at 28 days [MPa]
+FT28 = 2.9                         # tensile strength at 28 days [MPa]
+FC28 = 38.0                        # compressive strength at 28 days [MPa]
+S_CEMENT = 0.25                    # strength development coefficient of the cement
+QMIN = 0.1                         # smallest joint strength written [MPa]
+POISSON = 0.2
+ALPHA = 1.0e-5                     # thermal expansion of concrete and steel [1/K]
+ES = 200000.0                      # Young's modulus of the bars [MPa]
+FY_BAR = 400.0                     # yield stress of the bars [MPa]
+BAR_AREA = 2.01e-4                 # one 16 mm bar [m2]
+
+# Bond law of the bars: slip at peak bond, peak bond stress, exponent of the
+# ascending branch, s2/s1, s3/s1
+BOND_S1 = 0.0006                   # [m]
+BOND_TAUMAX = 10.0                 # [MPa]
+BOND_ALPHA = 0.4
+BOND_S2_S1 = 1.0
+BOND_S3_S1 = 1.67
+
+# Joint at the far end face: normal stiffness per unit area [MPa/m] and the
+# softening multipliers of the yield opening
+JOINT_PKN = 1.0e6
+JOINT_PCD1 = 3.0
+JOINT_PCD2 = 15.0
+
+ITMAX = 30                         # correction passes per step
+
+# External restraint of the member (axial, bending) while lift g is the top
+# lift: a taller member is held less by the ground.
+RESTRAINT = [(0.8, 0.8), (0.7, 0.6), (0.6, 0.5)]
+
+# Bars along the axis, per lift: (label, x, y) in the section; each must lie
+# strictly inside a section element.  Horizontal wall bars: one 16 mm bar at
+# 0.4 m per face (about 12 mm bars at 0.2 m).
+COVER = 0.05
+BARS = [
+    # lift 1, footing: bottom layer, then top layer
+    [("footing bottom", x, 0.07) for x in (0.15, 0.45, 0.75, 1.125, 1.275, 1.65, 1.95, 2.25)]
+    + [("footing top", x, 0.53) for x in (0.15, 0.75, 1.65, 2.25)],
+    # lift 2, lower wall: both faces
+    [("wall face", x, y) for y in (0.7, 1.1, 1.5) for x in (WALL_X0 + COVER, WALL_X1 - COVER)],
+    # lift 3, upper wall: both faces
+    [("wall face", x, y) for y in (1.9, 2.3, 2.7) for x in (WALL_X0 + COVER, WALL_X1 - COVER)],
+]
+
+# ---------------------------------------------------------------------------
+# Section mesh
+# ---------------------------------------------------------------------------
+
+
+def build_mesh():
+    """Nodes row by row from the bottom (left to right), elements lift by lift."""
+    ys = [0.0]
+    for dy in FOOT_DY:
+        ys.append(round(ys[-1] + dy, 6))
+    foot_top = ys[-1]
+    row_group = [1] * len(FOOT_DY)           # lift of each element row
+    for g, dys in enumerate(LIFT_DY, start=2):
+        for dy in dys:
+            ys.append(round(ys[-1] + dy, 6))
+            row_group.append(g)
+    wall_x = [x for x in FOOT_X if WALL_X0 - 1e-9 <= x <= WALL_X1 + 1e-9]
+
+    nodes = []                               # (x, y), node i = nodes[i-1]
+    index = {}
+    for y in ys:
+        for x in (FOOT_X if y <= foot_top + 1e-9 else wall_x):
+            index[(x, y)] = len(nodes) + 1
+            nodes.append((x, y))
+
+    elems = []                               # (n1, n2, n3, n4, group)
+    for g in range(1, len(PLACE_DAYS) + 1):
+        for r, rg in enumerate(row_group):
+            if rg != g:
+                continue
+            y0, y1 = ys[r], ys[r + 1]
+            xs = FOOT_X if g == 1 else wall_x
+            for x0, x1 in zip(xs[:-1], xs[1:]):
+                elems.append((index[(x0, y0)], index[(x1, y0)], index[(x1, y1)],
+                              index[(x0, y1)], g))
+    return nodes, elems
+
+
+def find_host(nodes, elems, x, y):
+    for k, (n1, n2, n3, n4, g) in enumerate(elems, start=1):
+        if nodes[n1 - 1][0] < x < nodes[n2 - 1][0] and nodes[n1 - 1][1] < y < nodes[n4 - 1][1]:
+            return k, g
+    return None, None
+
+
+# ---------------------------------------------------------------------------
+# Age functions
+# ---------------------------------------------------------------------------
+
+
+def beta(age):
+    if age <= 0.0:
+        return 0.0
+    return math.exp(S_CEMENT * (1.0 - math.sqrt(28.0 / age)))
+
+
+def air_temp(t):
+    return AIR_MEAN + AIR_AMPL * math.cos(2.0 * math.pi * (t - AIR_PEAK))
+
+
+# ---------------------------------------------------------------------------
+# Transient heat conduction on the section grid
+# ---------------------------------------------------------------------------
+
+SEC_PER_DAY = 86400.0
+
+
+def temperatures(nodes, elems):
+    """Nodal temperatures at every time point (list of lists)."""
+    npt = len(nodes)
+    kday = CONDUCTIVITY * SEC_PER_DAY        # J/(day m K)
+    ngrp = len(PLACE_DAYS)
+
+    def model_at(placed):
+        """Capacities, conductances, film links and sources of the placed lifts."""
+        cap = [0.0] * npt
+        links = {}                           # (i, j) -> conductance
+        src = [[0.0] * npt for _ in range(ngrp)]   # volume of lift g per node
+        edges = {}                           # edge -> list of (element, side)
+        for k, (n1, n2, n3, n4, g) in enumerate(elems):
+            if not placed[g - 1]:
+                continue
+            w = nodes[n2 - 1][0] - nodes[n1 - 1][0]
+            h = nodes[n4 - 1][1] - nodes[n1 - 1][1]
+            for n in (n1, n2, n3, n4):
+                cap[n - 1] += HEAT_CAPACITY * w * h / 4.0
+                src[g - 1][n - 1] += w * h / 4.0
+            for a, b, gval in ((n1, n2, kday * h / 2.0 / w), (n4, n3, kday * h / 2.0 / w),
+                               (n1, n4, kday * w / 2.0 / h), (n2, n3, kday * w / 2.0 / h)):
+                key = (min(a, b), max(a, b))
+                links[key] = links.get(key, 0.0) + gval
+            for a, b, side in ((n1, n2, "bottom"), (n2, n3, "side"), (n3, n4, "top"),
+                               (n4, n1, "side")):
+                edges.setdefault((min(a, b), max(a, b)), []).append((g, side))
+        films = []                           # (node, length/2, kind, lift)
+        for (a, b), owners in edges.items():
+            if len(owners) != 1:
+                continue                     # inner edge
+            g, side = owners[0]
+            ln = math.hypot(nodes[a - 1][0] - nodes[b - 1][0], nodes[a - 1][1] - nodes[b - 1][1])
+            if side == "bottom":
+                kind = "ground" if nodes[a - 1][1] == 0.0 else "air"
+            elif side == "top":
+                kind = "air"
+            else:
+                kind = "form"
+            for n in (a, b):
+                films.append((n - 1, ln / 2.0, kind, g))
+        return cap, list(links.items()), src, films
+
+    temps = [air_temp(0.0)] * npt
+    placed = [False] * ngrp
+    result = []
+    t = 0.0
+    model = None
+    for tk in TIMES:
+        while True:
+            # placements due now
+            changed = False
+            for g in range(ngrp):
+                if not placed[g] and PLACE_DAYS[g] <= t + 1e-9:
+                    placed[g] = True
+                    changed = True
+                    for (n1, n2, n3, n4, eg) in elems:
+                        if eg == g + 1:
+                            for n in (n1, n2, n3, n4):
+                                if not any(placed[e[4] - 1] and e[4] != g + 1 and n in e[:4]
+                                           for e in elems):
+                                    temps[n - 1] = PLACE_TEMP
+            if changed or model is None:
+                model = model_at(placed)
+                cap, links, src, films = model
+                active = [c > 0.0 for c in cap]
+                # stable explicit step: dt <= C_i / sum of conductances at node i
+                gsum = [0.0] * npt
+                for (a, b), gval in links:
+                    gsum[a - 1] += gval
+                    gsum[b - 1] += gval
+                for n, half, kind, g in films:
+                    gsum[n] += max(H_AIR, H_FORM, H_GROUND) * SEC_PER_DAY * half
+                dt_max = 0.8 * min(cap[i] / gsum[i] for i in range(npt) if active[i])
+            if t >= tk - 1e-9:
+                break
+            t_next = min([tk] + [p for p in PLACE_DAYS if p > t + 1e-9])
+            dt = min(dt_max, t_next - t)
+            if t + dt > t_next - 1e-9:
+                dt = t_next - t
+            # one explicit step from t to t + dt
+            air = air_temp(t)
+            q = [0.0] * npt
+            for (a, b), gval in links:
+                f = gval * (temps[b - 1] - temps[a - 1])
+                q[a - 1] += f
+                q[b - 1] -= f
+            for n, half, kind, g in films:
+                if kind == "ground":
+                    q[n] += H_GROUND * SEC_PER_DAY * half * (GROUND_TEMP - temps[n])
+                else:
+                    hf = H_FORM if kind == "form" and t - PLACE_DAYS[g - 1] < FORM_DAYS else H_AIR
+                    q[n] += hf * SEC_PER_DAY * half * (air - temps[n])
+            for g in range(ngrp):
+                if placed[g]:
+                    a0, a1 = t - PLACE_DAYS[g], t + dt - PLACE_DAYS[g]
+                    heat = HEAT_CAPACITY * ADIAB_RISE * (math.exp(-HYD_RATE * a0)
+                                                         - math.exp(-HYD_RATE * a1))
+                    for i in range(npt):
+                        if src[g][i] > 0.0:
+                            q[i] += heat * src[g][i] / dt
+            for i in range(npt):
+                if active[i]:
+                    temps[i] += dt * q[i] / cap[i]
+                else:
+                    temps[i] = air_temp(t + dt)
+            t += dt
+        result.append(list(temps))
+    return result
+
+
+# ---------------------------------------------------------------------------
+# Writers (fixed columns)
+# ---------------------------------------------------------------------------
+
+
+def f10(v, d=3):
+    """A value for an F10.d field; exponent form when d decimals would lose digits."""
+    s = f"{v:10.{d}f}"
+    if abs(float(s) - v) > 1e-9 * max(abs(v), 1e-30):
+        s = f"{v:10.3E}"
+    assert len(s) == 10, s
+    return s
+
+
+def lines10f82(values):
+    out = []
+    for i in range(0, len(values), 10):
+        out.append("".join(f"{v:8.2f}" for v in values[i:i + 10]))
+    return out
+
+
+def write_files(outdir):
+    nodes, elems = build_mesh()
+    ngrp = len(PLACE_DAYS)
+    npt, nelc = len(nodes), len(elems)
+    bars = []                                # (label, x, y, group)
+    for g, glist in enumerate(BARS, start=1):
+        for label, x, y in glist:
+            k, hg = find_host(nodes, elems, x, y)
+            if k is None or hg != g:
+                sys.exit(f"bar {label} at ({x}, {y}) is not strictly inside an element of lift {g}")
+            bars.append((label, x, y, g))
+    nss = len(bars)
+    nodes_total = (N_LAYERS + 2) * npt + nss * (N_LAYERS + 1) + 2
+    if nodes_total > 1000 or 3 * nodes_total + 6 > 3000:
+        sys.exit(f"model too large: {nodes_total} nodes")
+    iplc = []
+    for p in PLACE_DAYS:
+        k = [i for i, t in enumerate(TIMES, start=1) if abs(t - p) < 1e-9]
+        if not k:
+            sys.exit(f"placement day {p} is not a time point")
+        iplc.append(k[0])
+    temps = temperatures(nodes, elems)
+    ntim = len(TIMES)
+
+    # --- .cpi ---------------------------------------------------------------
+    L = []
+    L.append("WALL ON FOOTING, THREE LIFTS: THERMAL STRESS EXAMPLE")
+    L.append(f"footing {FOOT_X[-1]:.2f} x {sum(FOOT_DY):.2f} m, wall {WALL_X1 - WALL_X0:.2f} m thick,"
+             f" lifts placed on days {', '.join(f'{p:g}' for p in PLACE_DAYS)}")
+    L.append("units: m, MPa, days, deg C")
+    L.append("generated by make_wall.py")
+    cnt = lambda label, v: L.append(f"{label:<22s}{v:5d}")
+    cnt("NPT   SECTION NODES", npt)
+    cnt("NELH  ELEMENT LINES", nelc)
+    cnt("NSS   BARS", nss)
+    cnt("NSKP  REMARK LINES", 1)
+    cnt("(not used)", 0)
+    cnt("NGRP  LIFTS", ngrp)
+    cnt("(not used)", 0)
+    cnt("(not used)", 0)
+    cnt("NTIM  TIME POINTS", ntim)
+    L.append(f"{'ALPHA THERMAL EXP.':<22s}{ALPHA:10.2E}")
+    L.append("")
+    L.append("")
+    L.append(f"{'ES    BAR MODULUS':<22s}{ES:10.3f}")
+    L.append(f"{'(info) E28 CONCRETE':<22s}{E28:10.3f}")
+    L.append(f"{'(info) FT28':<22s}{FT28:10.3f}")
+    L.append(f"{'(info) FC28':<22s}{FC28:10.3f}")
+    L.append("")
+    for i, (x, y) in enumerate(nodes, start=1):
+        L.append(f"node{i:6d}{x:10.3f}{y:10.3f}")
+    L += ["", "ELEMENTS: NO, CORNERS, LIFT", ""]
+    for k, (n1, n2, n3, n4, g) in enumerate(elems, start=1):
+        L.append(f"elem{k:6d}{n1:6d}{n2:6d}{n3:6d}{n4:6d}{g:6d}")
+    L += ["", "BARS: NO, X, Y, AREA, LIFT", ""]
+    for b, (label, x, y, g) in enumerate(bars, start=1):
+        L.append(f"bar {b:6d}{x:10.3f}{y:10.3f}{BAR_AREA:10.3E}{g:6d}  {label}")
+    L += ["", "LIFTS: 26-30 NSKG, 31-35 NBREC, 46-50 PLACEMENT TIME POINT", ""]
+    layers = []                              # bar records per lift: counts of consecutive labels
+    for g in range(1, ngrp + 1):
+        recs = []
+        for label, x, y, bg in bars:
+            if bg != g:
+                continue
+            if recs and recs[-1][0] == label:
+                recs[-1][1] += 1
+            else:
+                recs.append([label, 1])
+        layers.append(recs)
+    for g in range(1, ngrp + 1):
+        L.append(f"{'LIFT ' + str(g):<25s}{0:5d}{len(layers[g - 1]):5d}{'':10s}{iplc[g - 1]:5d}")
+    for g in range(1, ngrp + 1):
+        L.append(f"LIFT {g}")
+        L.append(f"  placed on day {PLACE_DAYS[g - 1]:g}")
+    L += ["", "REMARKS", ""]
+    L.append("temperatures from make_wall.py: explicit heat conduction with hydration heat")
+    for g in range(1, ngrp + 1):
+        L.append(f"BAR LAYERS OF LIFT {g}")
+        L.append("          count")
+        for label, n in layers[g - 1]:
+            L.append(f"{'':10s}{n:5d}  {label}")
+    L += ["", "TIME POINTS [DAYS]", ""]
+    for k, t in enumerate(TIMES, start=1):
+        L.append(f"{k:5d}{t:10.3f}")
+    L += ["NODAL TEMPERATURES [C]", ""]
+    for k, t in enumerate(TIMES, start=1):
+        L.append(f"time point {k:4d}  day {t:7.3f}  air {air_temp(t):6.2f}")
+        L += lines10f82(temps[k - 1])
+    L += ["COMPRESSIVE STRENGTH (NOT USED) AND JOINT STRENGTH [MPa]", ""]
+    for g in range(1, ngrp + 1):
+        L.append(f"LIFT {g}")
+        L.append("     fc        ft")
+        for t in TIMES:
+            b = beta(t - PLACE_DAYS[g - 1])
+            L.append(f"{'':5s}{FC28 * b:10.3f}{max(FT28 * b, QMIN):10.3f}")
+    L += ["YOUNG'S MODULUS [MPa]", ""]
+    for g in range(1, ngrp + 1):
+        L.append(f"LIFT {g}")
+        L.append("     E")
+        for t in TIMES:
+            L.append(f"{'':5s}{E28 * beta(t - PLACE_DAYS[g - 1]):10.3f}")
+    L += ["", "RESTRAINT FACTORS WHILE LIFT G IS THE TOP LIFT: AXIAL, BENDING", ""]
+    for g in range(1, ngrp + 1):
+        a, b = RESTRAINT[g - 1]
+        L.append(f"{g:5d}{a:10.3f}{b:10.3f}")
+
+    # --- .cm ----------------------------------------------------------------
+    M = ["SECTION OF THE WALL ON FOOTING (x across, y up) [m]",
+         "nodes: no, x, y; elements: no, 4 corners ccw from lower left, lift"]
+    M.append(f"{npt:5d}{nelc:5d}")
+    for i, (x, y) in enumerate(nodes, start=1):
+        M.append(f"{i:10d}{x:10.3f}{y:10.3f}")
+    for k, (n1, n2, n3, n4, g) in enumerate(elems, start=1):
+        M.append(f"{k:10d}{n1:10d}{n2:10d}{n3:10d}{n4:10d}{g:10d}")
+
+    # --- .bar ---------------------------------------------------------------
+    B = [f"{b:5d}{f10(x)}{f10(y)}{f10(BAR_AREA)}" for b, (label, x, y, g) in enumerate(bars, start=1)]
+
+    # --- .par ---------------------------------------------------------------
+    P = [f"{f10(MEMBER_LENGTH)}{N_LAYERS:10d}",
+         f"{ITMAX:10d}",
+         f"{JOINT_PKN:.3E}, {JOINT_PCD1:.1f}, {JOINT_PCD2:.1f}    joint: stiffness, softening multipliers",
+         f"{1:5d}{ngrp:5d}",
+         f"{f10(POISSON)}",
+         f"{1:5d}{nss:5d}",
+         "".join(f10(v) for v in (FY_BAR, BOND_S1, BOND_TAUMAX, BOND_ALPHA, BOND_S2_S1, BOND_S3_S1))]
+
+    os.makedirs(outdir, exist_ok=True)
+    for ext, content in ((".cpi", L), (".cm", M), (".bar", B), (".par", P)):
+        with open(os.path.join(outdir, BASE + ext), "w", newline="\n") as f:
+            f.write("\n".join(content) + "\n")
+
+    tmax = max(max(row) for row in temps)
+    print(f"{BASE}: {npt} section nodes, {nelc} section elements, {nss} bars, {ntim} time points,"
+          f" {nodes_total} model nodes; highest temperature {tmax:.1f} C")
+
+
+if __name__ == "__main__":
+    write_files(sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__)))

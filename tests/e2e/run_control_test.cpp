@@ -1,0 +1,119 @@
+// How a run starts, walks its steps and ends: the step lines, a history
+// without steps, result files that start empty, and every way a run stops
+// early (with the completed steps kept).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "e2e/case_files.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using e2e::CaseSpec;
+
+CaseSpec small(const std::string& base, std::vector<double> times) {
+    CaseSpec c;
+    c.base = base;
+    c.times = times;
+    c.temperature = [](int k, double, double) { return 20.0 + 5.0 * k; };
+    e2e::GroupSpec g;
+    g.E.assign(times.size(), 30000.0);
+    g.Q.assign(times.size(), 1.0e5);
+    c.groups = {g};
+    return c;
+}
+
+void replaceInFile(const fs::path& file, const std::string& from, const std::string& to) {
+    std::string text = e2e::readText(file);
+    const auto p = text.find(from);
+    ASSERT_NE(p, std::string::npos) << from;
+    text.replace(p, from.size(), to);
+    std::ofstream(file) << text;
+}
+
+TEST(StepLoop, WritesOneDayLinePerStepWithTheStepEndTime) {
+    CaseSpec c = small("days", {0.0, 1.5, 4.25});
+    const auto run = e2e::runCase(c);
+    ASSERT_EQ(run.status, 0) << run.console;
+    EXPECT_NE(run.console.find("\n      1.500 Day\n"), std::string::npos) << run.console;
+    EXPECT_NE(run.console.find("\n      4.250 Day\n"), std::string::npos) << run.console;
+    EXPECT_EQ(e2e::countOccurrences(run.console, " Day\n"), 2);
+    EXPECT_EQ(e2e::readResults(run.dir / "days.dis").size(), 2u);
+    EXPECT_TRUE(fs::exists(run.dir / "test"));
+}
+
+TEST(StepLoop, ASingleTimePointSolvesNoStepAndLeavesEmptyResultFiles) {
+    CaseSpec c = small("single", {0.0});
+    const fs::path dir = e2e::freshDir(c.base);
+    e2e::writeCase(c, dir);
+    // result files of an earlier run with the same base name must not survive
+    for (const char* ext : {".dis", ".scs", ".sss", ".nod"}) std::ofstream(dir / ("single" + std::string(ext))) << "old\n";
+    const auto run = e2e::runProgram(dir, {"single"});
+    ASSERT_EQ(run.status, 0) << run.console;
+    EXPECT_EQ(e2e::countOccurrences(run.console, " Day"), 0);
+    for (const char* ext : {".dis", ".scs", ".sss", ".nod", ".ele", ".pra"})
+        EXPECT_EQ(fs::file_size(dir / ("single" + std::string(ext))), 0u) << ext;
+    EXPECT_TRUE(fs::exists(dir / "test"));
+    EXPECT_EQ(e2e::readText(dir / "single.tpe").substr(0, 21), "    0     0.000    9\n");
+}
+
+TEST(Stops, WithoutABaseNameTheProgramSaysHowToCallIt) {
+    const auto run = e2e::runProgram(e2e::freshDir("noarg"), {});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.console.find("usage"), std::string::npos) << run.console;
+}
+
+struct BadInput {
+    const char* name;
+    const char* file;     // extension of the file to spoil
+    const char* from;     // text replaced ...
+    const char* to;       // ... by this ("" with from "" removes the file)
+    const char* message;  // regular expression the console must match
+};
+
+class StopsOnBadInput : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(StopsOnBadInput, NamingTheFileAndLine) {
+    const BadInput& b = GetParam();
+    CaseSpec c = small(std::string("bad") + b.name, {0.0, 1.0});
+    const fs::path dir = e2e::freshDir(c.base);
+    e2e::writeCase(c, dir);
+    const fs::path file = dir / (c.base + b.file);
+    if (std::string(b.from).empty()) fs::remove(file);
+    else replaceInFile(file, b.from, b.to);
+    const auto run = e2e::runProgram(dir, {c.base});
+    EXPECT_EQ(run.status, 1) << run.console;
+    EXPECT_TRUE(std::regex_search(run.console, std::regex(b.message))) << run.console;
+    EXPECT_EQ(e2e::countOccurrences(run.console, " Day"), 0);
+    EXPECT_EQ(fs::file_size(dir / (c.base + ".dis")), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StopsOnBadInput,
+    ::testing::Values(
+        BadInput{"missing", ".cm", "", "", "badmissing\\.cm"},
+        BadInput{"short", ".cpi", "sep\nE head", "", "badshort\\.cpi.*line"},
+        BadInput{"field", ".par", "         2", "        2x", "badfield\\.par, line 1, columns 11-20"},
+        BadInput{"nlay0", ".par", "         2", "         0", "ERROR 2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Stops, AFatalConditionInAStepKeepsTheCompletedSteps) {
+    // A temperature that does not fit the history file's eight columns is
+    // written there as asterisks; reading it back stops the run in step 2.
+    CaseSpec c = small("midway", {0.0, 1.0, 2.0});
+    const fs::path dir = e2e::freshDir(c.base);
+    e2e::writeCase(c, dir);
+    replaceInFile(dir / "midway.cpi", "   30.00   30.00", " 150000.   30.00");
+    const auto run = e2e::runProgram(dir, {"midway"});
+    EXPECT_EQ(run.status, 1) << run.console;
+    EXPECT_TRUE(std::regex_search(run.console, std::regex("midway\\.tpe, line 4"))) << run.console;
+    const auto dis = e2e::readResults(dir / "midway.dis");
+    ASSERT_EQ(dis.size(), 1u);  // step 1 is on disk
+    EXPECT_EQ(dis[0].values.size(), 9u);
+}
+
+}  // namespace
