@@ -4,9 +4,11 @@
 The member is a reinforced concrete retaining-type wall on a strip footing,
 cast in three lifts:
 
-    lift 1  footing          FOOT_WIDTH x FOOT_HEIGHT, cast on day 0
-    lift 2  lower wall lift  WALL_THICK x LIFT_HEIGHTS[0], cast on PLACE_DAYS[1]
-    lift 3  upper wall lift  WALL_THICK x LIFT_HEIGHTS[1], cast on PLACE_DAYS[2]
+    lift 1  footing          2.4 m wide x 0.6 m high, cast on day 0
+    lift 2  lower wall lift  0.6 m thick x 1.2 m high, cast on day 5
+    lift 3  upper wall lift  0.6 m thick x 1.2 m high, cast on day 12
+
+(as set by FOOT_X, FOOT_DY, WALL_X0/WALL_X1, LIFT_DY and PLACE_DAYS below).
 
 Section coordinates: x across the member (footing width / wall thickness),
 y upwards (height).  The member axis runs along the wall; MEMBER_LENGTH of it
@@ -77,8 +79,8 @@ TIMES = [0.0, 0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0,
 # Thermal data
 CONDUCTIVITY = 2.5                 # W/(m K)
 HEAT_CAPACITY = 2.4e6              # rho * c, J/(m3 K)
-ADIAB_RISE = 38.0                  # adiabatic temperature rise at full hydration [K]
-HYD_RATE = 0.9                     # hydration rate constant [1/day]
+ADIAB_RISE = 32.0                  # adiabatic temperature rise at full hydration [K] (slag cement)
+HYD_RATE = 0.7                     # hydration rate constant [1/day]
 PLACE_TEMP = 18.0                  # temperature of the fresh concrete [C]
 AIR_MEAN = 14.0                    # mean air temperature [C]
 AIR_AMPL = 5.0                     # amplitude of the daily cycle [K]
@@ -117,9 +119,12 @@ JOINT_PCD2 = 15.0
 
 ITMAX = 30                         # correction passes per step
 
-# External restraint of the member (axial, bending) while lift g is the top
-# lift: a taller member is held less by the ground.
-RESTRAINT = [(0.8, 0.8), (0.7, 0.6), (0.6, 0.5)]
+# Restraint of the whole member by its surroundings while lift g is the
+# highest placed lift: the axial and the bending load factor, the share of the
+# section's free mean elongation and free curvature that is held (1 = fully
+# restrained, 0 = free).  The strain differences between the lifts inside the
+# section (wall against footing) are held by the section itself.
+RESTRAINT = [(0.5, 0.5), (0.6, 0.5), (0.6, 0.5)]
 
 # Bars along the axis, per lift: (label, x, y) in the section; each must lie
 # strictly inside a section element.  Horizontal wall bars: one 16 mm bar at

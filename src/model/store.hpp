@@ -24,6 +24,7 @@ struct ModelStore {
     Vec<double, MXSECN> TPRE;   // section nodal temperatures at the start of the step
     Vec<double, MXSECN> TNOW;   // section nodal temperatures at the end of the step
     int ITMAX = 0;              // maximum number of correction passes per step
+    bool DENSE = false;         // free block solved by the dense reference solver only
 
     // ---------------------------------------------------------- input: parameter and history file
     int NPT = 0;                // cross-section node count

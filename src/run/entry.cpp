@@ -25,13 +25,25 @@ void readTemperatures(io::InputFile& tpe, int NTP, Vec<double, MXSECN>& T) {
 }  // namespace
 
 int runMain(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: thermstress BASENAME   (reads BASENAME.cpi .cm .bar .par)\n");
+    // The base name comes first; the one option selects the dense reference
+    // solver for the free block instead of the sparse factorisation.
+    bool dense = false;
+    bool usageError = argc < 2;
+    for (int i = 2; i < argc; ++i) {
+        if (std::string(argv[i]) == "--dense") dense = true;
+        else usageError = true;
+    }
+    if (usageError) {
+        std::fprintf(stderr,
+                     "usage: thermstress BASENAME [--dense]\n"
+                     "  reads BASENAME.cpi .cm .bar .par and writes the rest of the file set;\n"
+                     "  --dense solves every step with the dense reference solver\n");
         return EXIT_USAGE;
     }
     auto store = makeStore();
     ModelStore& S = *store;
     S.NAM = std::string(argv[1]).substr(0, MXNAME);
+    S.DENSE = dense;
 
     FileSet F;
     RDINP(S, F, S.NAM);

@@ -1,5 +1,6 @@
 #include "io/fatal.hpp"
 #include "io/records.hpp"
+#include "solve/free_block.hpp"
 #include "solve/system.hpp"
 
 namespace ts {
@@ -37,8 +38,7 @@ void CALMAT(ModelStore& S, int ITER, int step) {
     if (firstPass) S.IPIV.clear(F);
     io::OutputFile& con = io::OutputFile::console();
     con.write("1X,13X,'Before LEQLUD IND=',I12", {static_cast<long long>(IND)});
-    double DET = 0.0;  // no determinant wanted
-    LEQLUD(S.GK.data(), MXDOF, F, W.BF.data(), MXDOF, 1, DET, S.IPIV.data(), LEQ_EPS, IND);
+    solveFreeBlock(S, W.BF.data(), IND);
     con.write("1X,13X,'After  LEQLUD'", {});
     if (IND != 0) fatalStop("WRONG" + io::formatInt(IND, 12));
 

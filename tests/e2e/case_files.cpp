@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "io/records.hpp"
 
 namespace e2e {
@@ -155,7 +157,30 @@ RunResult runProgram(const fs::path& dir, const std::vector<std::string>& args) 
 RunResult runCase(const CaseSpec& c) {
     fs::path dir = freshDir(c.base);
     writeCase(c, dir);
-    return runProgram(dir, {c.base});
+    RunResult r = runProgram(dir, {c.base});
+    // The dense reference solver must give the same files and console
+    // records, to the printed digits, on every input.
+    fs::path denseDir = freshDir(c.base + "-dense");
+    writeCase(c, denseDir);
+    const RunResult d = runProgram(denseDir, {c.base, "--dense"});
+    if (d.status != r.status)
+        ADD_FAILURE() << "exit status " << r.status << " (sparse) but " << d.status << " (dense)";
+    const Comparison cmp = compareRuns(denseDir, dir, c.base);
+    if (!cmp.agree) ADD_FAILURE() << "sparse and dense runs differ:\n" << cmp.report;
+    return r;
+}
+
+Comparison compareRuns(const fs::path& a, const fs::path& b, const std::string& base) {
+    const fs::path out = b / "compare.txt";
+    const std::string cmd = "python3 '" + (toolsDir() / "compare.py").string() + "' '" + a.string() + "' '" +
+                            b.string() + "' " + base + " > '" + out.string() + "' 2>&1";
+    Comparison c;
+    c.agree = std::system(cmd.c_str()) == 0;
+    c.report = readText(out);
+    c.identical = c.report.find("verdict=IDENTICAL") != std::string::npos;
+    c.rounding = c.identical || c.report.find("verdict=ROUNDING") != std::string::npos;
+    c.agree = c.agree && c.rounding;
+    return c;
 }
 
 namespace {

@@ -66,8 +66,19 @@ struct RunResult {
 std::filesystem::path freshDir(const std::string& name);
 // Runs the binary with the arguments in dir; console (stdout and stderr) captured.
 RunResult runProgram(const std::filesystem::path& dir, const std::vector<std::string>& args);
-// Writes the case into a fresh directory and runs it.
+// Writes the case into a fresh directory and runs it; runs it once more with
+// the dense reference solver and records a test failure when the two runs
+// differ beyond the last printed digit.
 RunResult runCase(const CaseSpec& c);
+
+// Every output file and the console of two runs, by the project's compare tool.
+struct Comparison {
+    bool agree = false;      // no difference beyond one unit in the last printed digit
+    bool identical = false;  // identical to the byte and the digit
+    bool rounding = false;   // identical or within the last printed digit
+    std::string report;
+};
+Comparison compareRuns(const std::filesystem::path& a, const std::filesystem::path& b, const std::string& base);
 std::string readText(const std::filesystem::path& file);
 // The program, the test data, the tools and the examples folders.
 std::string programPath();

@@ -3,7 +3,6 @@
 // printed digits.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "e2e/case_files.hpp"
@@ -12,26 +11,39 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ReferenceRun : public ::testing::TestWithParam<const char*> {};
+struct Mode {
+    const char* base;
+    bool dense;
+};
+
+class ReferenceRun : public ::testing::TestWithParam<Mode> {};
 
 TEST_P(ReferenceRun, MatchesEveryFileOfTheReference) {
-    const std::string base = GetParam();
+    const std::string base = GetParam().base;
+    const bool dense = GetParam().dense;
     const fs::path ref = e2e::dataDir() / "reference" / base;
-    const fs::path dir = e2e::freshDir("ref-" + base);
+    const fs::path dir = e2e::freshDir("ref-" + base + (dense ? "-dense" : ""));
     for (const char* ext : {".cpi", ".cm", ".bar", ".par"}) fs::copy_file(ref / (base + ext), dir / (base + ext));
-    const auto run = e2e::runProgram(dir, {base});
+    std::vector<std::string> args{base};
+    if (dense) args.push_back("--dense");
+    const auto run = e2e::runProgram(dir, args);
     ASSERT_EQ(run.status, 0) << run.console;
     EXPECT_TRUE(fs::exists(dir / "test"));
 
-    const std::string cmd = "python3 '" + e2e::toolsDir().string() + "/compare.py' '" + ref.string() +
-                            "' '" + dir.string() + "' " + base + " > '" + (dir / "compare.txt").string() + "' 2>&1";
-    const int status = std::system(cmd.c_str());
-    const std::string report = e2e::readText(dir / "compare.txt");
-    EXPECT_EQ(status, 0) << report;
-    // every text file identical, every number within its last printed digit
-    EXPECT_NE(report.find("verdict=IDENTICAL"), std::string::npos) << report;
+    const auto cmp = e2e::compareRuns(ref, dir, base);
+    // text files identical to the byte, numbers within their last printed digit
+    EXPECT_TRUE(cmp.agree) << cmp.report;
+    // the dense solver reproduces the reference to the digit
+    if (dense) {
+        EXPECT_TRUE(cmp.identical) << cmp.report;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, ReferenceRun, ::testing::Values("sq9", "sq9free", "bars2g"));
+INSTANTIATE_TEST_SUITE_P(Sets, ReferenceRun,
+                         ::testing::Values(Mode{"sq9", false}, Mode{"sq9free", false}, Mode{"bars2g", false},
+                                           Mode{"sq9", true}, Mode{"sq9free", true}, Mode{"bars2g", true}),
+                         [](const auto& info) {
+                             return std::string(info.param.base) + (info.param.dense ? "_dense" : "_sparse");
+                         });
 
 }  // namespace

@@ -61,10 +61,12 @@ TEST(StepLoop, ASingleTimePointSolvesNoStepAndLeavesEmptyResultFiles) {
     EXPECT_EQ(e2e::readText(dir / "single.tpe").substr(0, 21), "    0     0.000    9\n");
 }
 
-TEST(Stops, WithoutABaseNameTheProgramSaysHowToCallIt) {
-    const auto run = e2e::runProgram(e2e::freshDir("noarg"), {});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.console.find("usage"), std::string::npos) << run.console;
+TEST(Stops, WithoutABaseNameOrWithAnUnknownOptionTheProgramSaysHowToCallIt) {
+    for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"sq9", "--fast"}}) {
+        const auto run = e2e::runProgram(e2e::freshDir("usage"), args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.console.find("usage: thermstress BASENAME [--dense]"), std::string::npos) << run.console;
+    }
 }
 
 struct BadInput {

@@ -1,0 +1,22 @@
+#pragma once
+// Solution of the free block of the global matrix, GK(1..NFRE, 1..NFRE).
+//
+// The default is a sparse LDL^T factorisation with a fill-reducing ordering:
+// the stiffness of a step is symmetric and very sparse, and the dense LU of
+// LEQLUD costs of the order of NFRE^3 / 3 operations.  The dense LEQLUD stays
+// as the reference (ModelStore::DENSE) and as the fallback: when the sparse
+// factorisation fails or meets a pivot it cannot trust, the step is solved by
+// LEQLUD, so a singular block ends with LEQLUD's own status.
+#include "model/store.hpp"
+
+namespace ts {
+
+// Solves GK(1..F, 1..F) * x = BF for F = NFRE, in place in BF.
+// IND on entry: 0 factorise the block of this step, 1 reuse the factors.
+// IND on return: 0 success, otherwise the status of LEQLUD.
+void solveFreeBlock(ModelStore& S, double* BF, int& IND);
+
+// True when the factors of the current step are the sparse ones.
+bool freeBlockIsSparse();
+
+}  // namespace ts
