@@ -12,9 +12,7 @@ namespace {
 
 // Scratch of one tied element, alive from its first to its eighth point.
 struct TieWork {
-    Mat<double, 24, 6> T1;   // BMT * DM
-    Mat<double, 24, 24> T2;  // T1 * BM
-    Mat<double, 24, 24> EK24;
+    HexStiffWork stiff;      // EKE: the 24 x 24 stiffness of the tied element (EK24)
     Mat<double, 23, 24> TT;  // tie matrix
     Mat<double, 23, 24> A;   // TT * EK24
     Mat<double, 23, 23> KC;  // TT * EK24 * TT^T
@@ -25,27 +23,12 @@ struct TieWork {
 // the element itself, are condensed and assembled.
 void TIEK(ModelStore& S, int e, int b, int g, const HexPoint& P, const Mat66& DM, TieWork& W) {
     if (g == 1) {
-        W.EK24.fill(0.0);
+        W.stiff.EKE.fill(0.0);
         W.A.fill(0.0);
         W.KC.fill(0.0);
     }
-    // Same integration as the untied solid, Gauss weights 1.
-    for (int i = 1; i <= 24; ++i) {
-        for (int j = 1; j <= 6; ++j) {
-            double t = 0.0;
-            for (int k = 1; k <= 6; ++k) t += P.BMT(i, k) * DM(k, j);
-            W.T1(i, j) = t;
-        }
-    }
-    for (int i = 1; i <= 24; ++i) {
-        for (int j = 1; j <= 24; ++j) {
-            double t = 0.0;
-            for (int k = 1; k <= 6; ++k) t += W.T1(i, k) * P.BM(k, j);
-            W.T2(i, j) = t;
-        }
-    }
-    for (int j = 1; j <= 24; ++j)
-        for (int i = 1; i <= 24; ++i) W.EK24(i, j) += P.DETJ * W.T2(i, j);
+    // the same integration as the untied solid
+    addPointStiffness(P, DM, W.stiff);
     if (g != 8) return;
 
     if (S.ISTEEL != 0) TBOND(S, e, b);
@@ -53,7 +36,7 @@ void TIEK(ModelStore& S, int e, int b, int g, const HexPoint& P, const Mat66& DM
     for (int i = 1; i <= 23; ++i) {
         for (int j = 1; j <= 24; ++j) {
             double t = 0.0;
-            for (int k = 1; k <= 24; ++k) t += W.TT(i, k) * W.EK24(k, j);
+            for (int k = 1; k <= 24; ++k) t += W.TT(i, k) * W.stiff.EKE(k, j);
             W.A(i, j) = t;
         }
     }

@@ -234,9 +234,7 @@ void DMAT(double E, double nu, Mat66& DM) {
     for (int i = 4; i <= 6; ++i) DM(i, i) = E / (1.0 + nu) * 0.5;
 }
 
-void STIF8(int e, int g, const HexPoint& P, const Mat66& DM, ModelStore& S, HexStiffWork& W) {
-    if (g == 1) W.EKE.fill(0.0);
-
+void addPointStiffness(const HexPoint& P, const Mat66& DM, HexStiffWork& W) {
     for (int j = 1; j <= 6; ++j) {
         for (int k = 1; k <= 24; ++k) {
             double s = 0.0;
@@ -254,6 +252,11 @@ void STIF8(int e, int g, const HexPoint& P, const Mat66& DM, ModelStore& S, HexS
     for (int l = 1; l <= 24; ++l) {
         for (int k = 1; k <= 24; ++k) W.EKE(k, l) += P.DETJ * W.T2(k, l);
     }
+}
+
+void STIF8(int e, int g, const HexPoint& P, const Mat66& DM, ModelStore& S, HexStiffWork& W) {
+    if (g == 1) W.EKE.fill(0.0);
+    addPointStiffness(P, DM, W);
 
     if (g != 8) return;
     for (int a = 1; a <= 8; ++a) {

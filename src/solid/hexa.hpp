@@ -67,6 +67,10 @@ void BMAT(int g, HexPoint& P);
 // Isotropic elastic matrix.
 void DMAT(double E, double nu, Mat66& DM);
 
+// Adds the stiffness of one integration point, DETJ * BMT * DM * BM (Gauss
+// weight 1), to W.EKE.  Shared by the untied and the tied solid elements.
+void addPointStiffness(const HexPoint& P, const Mat66& DM, HexStiffWork& W);
+
 // Adds point g of element e to EKE (cleared at g = 1) and after g = 8 adds
 // EKE into the global matrix at the positions of the element's dofs.
 void STIF8(int e, int g, const HexPoint& P, const Mat66& DM, ModelStore& S, HexStiffWork& W);

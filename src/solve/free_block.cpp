@@ -47,14 +47,30 @@ bool gatherLowerTriangle(const ModelStore& S, int F, std::vector<int>& colStart,
     return SF.analysed && colStart == SF.colStart && rowIndex == SF.rowIndex;
 }
 
-// A factor is trusted when the factorisation succeeded and every pivot of
-// D is finite and positive above the solver's threshold: the free block of a
-// sound model is positive definite.
+// Ratio of a pivot to the diagonal entry it came from below which the
+// pivot is rounding left over from a dependent equation, not stiffness.
+constexpr double PIVOT_LOSS_LIMIT = 1.0e-11;
+
+// Diagonal entry of column j (0-based) of the lower triangle A.
+double diagonalOf(const SpMat& A, int j) {
+    const int p = A.outerIndexPtr()[j];
+    return (p < A.outerIndexPtr()[j + 1] && A.innerIndexPtr()[p] == j) ? A.valuePtr()[p] : 0.0;
+}
+
+// A factor is trusted when the factorisation succeeded and every pivot of D
+// is finite, above the solver's threshold and not lost to cancellation
+// against its own diagonal entry: the free block of a sound model is
+// positive definite.  Anything else is left to LEQLUD, whose rule decides.
 bool trusted() {
     if (SF.ldlt.info() != Eigen::Success) return false;
     const auto& D = SF.ldlt.vectorD();
-    for (Eigen::Index i = 0; i < D.size(); ++i)
-        if (!std::isfinite(D(i)) || !(D(i) > LEQ_EPS)) return false;
+    const auto& Pinv = SF.ldlt.permutationPinv().indices();
+    const bool permuted = Pinv.size() == D.size();
+    for (int k = 0; k < static_cast<int>(D.size()); ++k) {
+        const double d = D(k);
+        const double diag = std::fabs(diagonalOf(SF.A, permuted ? Pinv(k) : k));
+        if (!std::isfinite(d) || !(d > LEQ_EPS) || d < PIVOT_LOSS_LIMIT * diag) return false;
+    }
     return true;
 }
 
