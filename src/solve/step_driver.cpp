@@ -86,11 +86,11 @@ void familyForces(ModelStore& S) {
     }
 }
 
-// The measure in E10.3, or its IEEE name when it has none.
+// The measure in E10.3, or its IEEE name, right-justified, when it has none.
 io::Value measureValue(double conv) {
-    if (std::isnan(conv)) return std::string("NaN");
-    if (std::isinf(conv)) return std::string(conv > 0 ? "Infinity" : "-Infinity");
-    return conv;
+    if (std::isfinite(conv)) return conv;
+    const std::string name = std::isnan(conv) ? "NaN" : (conv > 0 ? "Infinity" : "-Infinity");
+    return std::string(10 - name.size(), ' ') + name;
 }
 
 void writePassRecord(double conv, int ITER, int step) {
