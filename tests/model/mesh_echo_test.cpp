@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/model_builders.hpp"
@@ -12,23 +13,18 @@
 namespace ts::model_test {
 namespace {
 
-const std::string NODE_HEADER = " NODE    COOD X    COOD Y    COOD Z   IBX IBY IBZ  IDN";
-const std::string ELEMENT_HEADER =
+// The headers, each after one blank.
+constexpr std::string_view NODE_HEADER = " NODE    COOD X    COOD Y    COOD Z   IBX IBY IBZ  IDN";
+constexpr std::string_view ELEMENT_HEADER =
     " ELM. No.                                           SURF No.   BEAM No.";
-const std::string STEEL_NODE_HEADER = " Steel Node        SX        SY        SZ  IBX IBY IBZ  IDN";
-const std::string STEEL_ELEMENT_HEADER = " Steel Elem.            Include Elem    SURF No.      AREA";
-const std::string BEAM_NODE_HEADER =
+constexpr std::string_view STEEL_NODE_HEADER = " Steel Node        SX        SY        SZ  IBX IBY IBZ  IDN";
+constexpr std::string_view STEEL_ELEMENT_HEADER = " Steel Elem.            Include Elem    SURF No.      AREA";
+constexpr std::string_view BEAM_NODE_HEADER =
     " BEAM NODE        BX        BY        BZ  IBX  IBY  IBZ IBSX IBSY IBSZ";
-const std::string BEAM_ELEMENT_HEADER = " BEAM Elem.            ";
-
-TEST(MeshEcho, HeadersHaveTheirLengths) {
-    EXPECT_EQ(NODE_HEADER.size(), 1u + 53);
-    EXPECT_EQ(ELEMENT_HEADER.size(), 1u + 70);
-    EXPECT_EQ(STEEL_NODE_HEADER.size(), 1u + 58);
-    EXPECT_EQ(STEEL_ELEMENT_HEADER.size(), 1u + 57);
-    EXPECT_EQ(BEAM_NODE_HEADER.size(), 1u + 69);
-    EXPECT_EQ(BEAM_ELEMENT_HEADER.size(), 1u + 22);
-}
+constexpr std::string_view BEAM_ELEMENT_HEADER = " BEAM Elem.            ";
+static_assert(NODE_HEADER.size() == 1 + 53 && ELEMENT_HEADER.size() == 1 + 70 &&
+              STEEL_NODE_HEADER.size() == 1 + 58 && STEEL_ELEMENT_HEADER.size() == 1 + 57 &&
+              BEAM_NODE_HEADER.size() == 1 + 69 && BEAM_ELEMENT_HEADER.size() == 1 + 22);
 
 TEST(MeshEcho, NodeRecordOfFiftySixCharacters) {
     auto S = makeStore();
@@ -53,7 +49,7 @@ TEST(MeshEcho, NodeRecordOfFiftySixCharacters) {
     EXPECT_EQ(nod[8], node9.substr(0, 35));
 }
 
-// x y z flags and IDN of the one-element model as the node table shows them
+// A node-table record from its fields, each already right-justified.
 std::string node(const std::string& n, const std::string& cx, const std::string& cy,
                  const std::string& cz, const std::string& flags, const std::string& idn) {
     return " " + n + cx + cy + cz + flags + idn;
@@ -71,7 +67,7 @@ TEST(MeshEcho, OneElementModelWithoutBars) {
     const std::string free3 = "    0    0    0", fixed3 = "    1    1    1";
     const std::string tied = "     1", untied = "     0";
     std::vector<std::string> expected = {
-        NODE_HEADER,
+        std::string(NODE_HEADER),
         node("   1", x1, c0, c0, "    0    1    1", tied),
         node("   2", x1, c2, c0, "    0    0    1", tied),
         node("   3", x1, c2, c2, free3, tied),
@@ -84,15 +80,15 @@ TEST(MeshEcho, OneElementModelWithoutBars) {
         node("  10", x5, c2, c0, fixed3, untied),
         node("  11", x5, c2, c2, fixed3, untied),
         node("  12", x5, c0, c2, fixed3, untied),
-        ELEMENT_HEADER,
+        std::string(ELEMENT_HEADER),
         // 1X,I5,3X,8I5,7X,I3,5X,I5
         " " + std::string("    1") + "   " + "    1    5    6    2    4    8    7    3" + "       " +
             "  1" + "     " + "   14",
         // no steel tables: the beam tables follow the element table
-        BEAM_NODE_HEADER,
+        std::string(BEAM_NODE_HEADER),
         "        1" + c0 + c0 + x1 + "    0    1    0    1    0    1",
         "        2" + x1 + c0 + x1 + "    0    1    1    1    0    1",
-        BEAM_ELEMENT_HEADER,
+        std::string(BEAM_ELEMENT_HEADER),
         "         1    13    14",
     };
     EXPECT_EQ(files.lines(".log"), expected);
@@ -126,7 +122,7 @@ TEST(MeshEcho, SteelTablesAndPairRecordsWithBars) {
     console([&] { STEPMD(*S, files.F); });
 
     const auto log = files.lines(".log");
-    auto at = [&](const std::string& header) {
+    auto at = [&](std::string_view header) {
         return std::find(log.begin(), log.end(), header) - log.begin();
     };
     // NSS record, 36 nodes, 8 elements, 24 steel nodes, 16 bar elements, beam

@@ -1,6 +1,7 @@
 // QSHAPE, SECPRP and BARTMP on small cross-sections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>

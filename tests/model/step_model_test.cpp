@@ -116,7 +116,9 @@ TEST_F(OneElement, LoadsSitAtTheBeamEndDofsWithoutBars) {
     EXPECT_NEAR(S->FLOAD(axial), 0.5 * 4.0 * 16e-5, 1e-17);
     EXPECT_NEAR(S->FLOAD(moment), -(2.0 * (4.0 / 3.0) * -6e-5), 1e-17);
     for (int k = 1; k <= MXDOF; ++k) {
-        if (k != axial && k != moment) ASSERT_EQ(S->FLOAD(k), 0.0) << k;
+        if (k != axial && k != moment) {
+            ASSERT_EQ(S->FLOAD(k), 0.0) << k;
+        }
     }
     // the increments of both solid layers; the extra layer gets none
     for (int n = 1; n <= 12; ++n)
@@ -262,6 +264,24 @@ TEST_F(TwoGroups, BarChainsFindTheirHostsInEveryLayer) {
     int records = 0;
     for (const auto& l : files.lines(".log")) records += (l.rfind("NSS,IELS=", 0) == 0);
     EXPECT_EQ(records, 2);
+}
+
+TEST(Stepmd, HostSearchTakesUpperEdgesButNotLowerOnes) {
+    auto S = makeStore();
+    twoGroupBarRun(*S);
+    S->BX(3) = 1.0;  // on the edge between elements 1 and 2
+    S->BY(3) = 0.5;
+    S->BX(4) = 1.5;  // on the edge between elements 2 and 4
+    S->BY(4) = 1.0;
+    S->BX(8) = 2.0;  // on the outer corner of element 4
+    S->BY(8) = 2.0;
+    S->ITS = 1;
+    RunFiles files("host_edges");
+    console([&] { STEPMD(*S, files.F); });
+    EXPECT_EQ(S->IHOST(3), 1);
+    EXPECT_EQ(S->IHOST(4), 2);
+    EXPECT_EQ(S->IHOST(8), 4);
+    EXPECT_EQ(S->IHOST(8 + 3), 1 + 4);  // second layer
 }
 
 TEST(Stepmd, GroupWithoutSectionElementsTouchesNoElement) {

@@ -30,7 +30,7 @@ TEST(Leqlud, SolvesAHandWorkedSystemWithTwoRightHandSides) {
     // x = (1, 2, 3) and x = (-1, 0.5, 0); leading dimension 5
     std::vector<double> B = {7, -8, 18, 99, 99, -1.5, -7, 5.5, 99, 99};
     int IP[3] = {0, 0, 0};
-    double DET = 1.0;  // non-zero: the determinant is wanted
+    double DET = 2.5;  // any non-zero value: the determinant is wanted
     int IND = 0;
     LEQLUD(A.data(), 4, 3, B.data(), 5, 2, DET, IP, LEQ_EPS, IND);
     ASSERT_EQ(IND, 0);

@@ -79,10 +79,16 @@ TEST(Numeq, BeamDofsAreNumberedAfterTheTranslationsAndNeverEliminated) {
     for (int k = 1; k <= 15; ++k) {
         const int q = S->IEQ(k);
         if (q == 0) continue;
-        for (int j = 1; j <= S->NFRE; ++j)
-            if (S->LFRE(j) == q) EXPECT_EQ(S->IPOS(k), j) << k;
-        for (int i = 1; i <= S->NRES; ++i)
-            if (S->LRES(i) == q) EXPECT_EQ(S->IPOS(k), S->NFRE + i) << k;
+        for (int j = 1; j <= S->NFRE; ++j) {
+            if (S->LFRE(j) == q) {
+                EXPECT_EQ(S->IPOS(k), j) << k;
+            }
+        }
+        for (int i = 1; i <= S->NRES; ++i) {
+            if (S->LRES(i) == q) {
+                EXPECT_EQ(S->IPOS(k), S->NFRE + i) << k;
+            }
+        }
     }
 }
 
