@@ -27,12 +27,15 @@ void CALMAT(ModelStore& S, int ITER, int step) {
 
     for (int j = 1; j <= F; ++j) W.PF(j) = firstPass ? S.RHS(S.LFRE(j)) : S.RESID(S.LFRE(j));
     for (int i = 1; i <= R; ++i) W.UR(i) = firstPass ? S.PRESC(S.LRES(i)) : 0.0;
-    for (int j = 1; j <= F; ++j) {
-        double kur = 0.0;
-        for (int i = 1; i <= R; ++i) kur += S.GK(j, F + i) * W.UR(i);
-        W.KUR(j) = kur;
-        W.BF(j) = W.PF(j) - kur;
+    // The coupling products run down the columns of GK (column-major), one
+    // accumulator per row; each sum still adds its terms in ascending order.
+    W.KUR.clear(F);
+    for (int i = 1; i <= R; ++i) {
+        const double u = W.UR(i);
+        const double* col = &S.GK(1, F + i);
+        for (int j = 1; j <= F; ++j) W.KUR(j) += col[j - 1] * u;
     }
+    for (int j = 1; j <= F; ++j) W.BF(j) = W.PF(j) - W.KUR(j);
 
     int IND = firstPass ? 0 : 1;
     if (firstPass) S.IPIV.clear(F);
@@ -44,14 +47,21 @@ void CALMAT(ModelStore& S, int ITER, int step) {
 
     // Reactions of the restrained equations: the coupling rows times the
     // free solution plus the restrained block times the prescribed values.
-    for (int i = 1; i <= R; ++i) {
-        double krf = 0.0, krr = 0.0;
-        for (int j = 1; j <= F; ++j) krf += S.GK(F + i, j) * W.BF(j);
-        for (int k = 1; k <= R; ++k) krr += S.GK(F + i, F + k) * W.UR(k);
-        W.KRF(i) = krf;
-        W.KRR(i) = krr;
-        W.RR(i) = krf + krr;
+    W.KRF.clear(R);
+    W.KRR.clear(R);
+    if (R > 0) {
+        for (int j = 1; j <= F; ++j) {
+            const double x = W.BF(j);
+            const double* col = &S.GK(F + 1, j);
+            for (int i = 1; i <= R; ++i) W.KRF(i) += col[i - 1] * x;
+        }
+        for (int k = 1; k <= R; ++k) {
+            const double u = W.UR(k);
+            const double* col = &S.GK(F + 1, F + k);
+            for (int i = 1; i <= R; ++i) W.KRR(i) += col[i - 1] * u;
+        }
     }
+    for (int i = 1; i <= R; ++i) W.RR(i) = W.KRF(i) + W.KRR(i);
     for (int i = 1; i <= R; ++i) {
         W.XEQ(S.LRES(i)) = W.UR(i);
         W.YEQ(S.LRES(i)) = W.RR(i);

@@ -1,5 +1,6 @@
 #include "solve/step_driver.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -24,6 +25,13 @@ struct DriverWork {
     Mat66 DM;
 };
 DriverWork W;
+
+StepTimes times;
+
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
 
 void loadVector(ModelStore& S) {
     // every equation receives exactly one value, so no clearing is needed
@@ -126,13 +134,22 @@ void updateEnvelopes(ModelStore& S) {
 
 }  // namespace
 
+const StepTimes& lastStepTimes() { return times; }
+
 void SOLV(ModelStore& S, int step, int ITMAX) {
+    times = StepTimes{};
+    const Clock::time_point t0 = Clock::now();
     NUMEQ(S);
     loadVector(S);
     GAUSS8(W.rule);
     S.ITER = 0;
+    const Clock::time_point t1 = Clock::now();
     clearGlobalMatrix(S);
+    const Clock::time_point t2 = Clock::now();
     assembleStiffness(S);
+    const Clock::time_point t3 = Clock::now();
+    times.clear = seconds(t1, t2);
+    times.assembly = seconds(t0, t3);
 
     io::OutputFile& con = io::OutputFile::console();
     do {
@@ -148,7 +165,11 @@ void SOLV(ModelStore& S, int step, int ITMAX) {
             if (q != 0) S.RHS(q) -= S.LFAC(i) * S.RESID(q);
         }
         con.write("1X,'----Before CALMAT-------'", {});
+        const bool firstPass = (S.ITER == 0);
+        const Clock::time_point c0 = Clock::now();
         CALMAT(S, S.ITER, step);
+        const Clock::time_point c1 = Clock::now();
+        (firstPass ? times.firstSolve : times.solves) += seconds(c0, c1);
         con.write("1X,'----After  CALMAT------'", {});
         DISUPD(S);
         solidForces(S);
@@ -156,6 +177,8 @@ void SOLV(ModelStore& S, int step, int ITMAX) {
         for (int k = 1; k <= S.NDOF; ++k)
             if (S.IEQ(k) != 0) S.FINTE(S.IEQ(k)) = S.FIDOF(k);
         const bool finite = CONVCK(S, S.ITER);
+        times.forces += seconds(c1, Clock::now());
+        ++times.passes;
         writePassRecord(S.CONV, S.ITER, step);
         if (!finite) {
             writeNotConverged(S.CONV);
