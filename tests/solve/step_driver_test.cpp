@@ -7,6 +7,7 @@
 
 #include <array>
 #include <iterator>
+#include <limits>
 #include <cmath>
 #include <regex>
 #include <string>
@@ -235,7 +236,18 @@ TEST_P(SolvBlocksDeathTest, NodeOutsideEveryElementStopsAtItsColumn) {
     EXPECT_STOPS_WITH("WRONG +19\n", SOLV(*S, 1, 5));
 }
 
+TEST_P(SolvBlocksDeathTest, ANonFiniteResidualIsNotTakenForConvergence) {
+    // An infinite load makes the forces of the first pass not a number: the
+    // pass is reported as not converged and the run stops naming the step,
+    // instead of going on as if the step had converged.
+    const Block B = blockModel(*S, 1, 1, 1, 1.0, 1.0, 1.0, E, NU, ALPHA);
+    holdMinimally(*S, B);
+    S->FLOAD(dof0(B.node(1, 1, 1)) + 1) = std::numeric_limits<double>::infinity();
+    EXPECT_STOPS_WITH("NOT CONVERGENCE \\*+ +NaN\n.*not finite in step 3", SOLV(*S, 3, 5));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSolvers, SolvBlocksDeathTest, ::testing::Bool(), solverName);
 
 }  // namespace
 }  // namespace ts::solve_test
+
