@@ -78,4 +78,26 @@ void tiedHostDofs(const ModelStore& S, int e, Vec<int, N>& LM) {
     }
 }
 
+// Condensation of an element matrix K (C x C) by a tie matrix TT (R x C):
+// KC = TT * K * TT^T, through the product A = TT * K; every sum starts from
+// zero and runs in ascending order.
+template <int R, int C>
+void condense(const Mat<double, R, C>& TT, const Mat<double, C, C>& K, Mat<double, R, C>& A,
+              Mat<double, R, R>& KC) {
+    for (int i = 1; i <= R; ++i) {
+        for (int j = 1; j <= C; ++j) {
+            double t = 0.0;
+            for (int k = 1; k <= C; ++k) t += TT(i, k) * K(k, j);
+            A(i, j) = t;
+        }
+    }
+    for (int i = 1; i <= R; ++i) {
+        for (int j = 1; j <= R; ++j) {
+            double t = 0.0;
+            for (int k = 1; k <= C; ++k) t += A(i, k) * TT(j, k);
+            KC(i, j) = t;
+        }
+    }
+}
+
 }  // namespace ts::tie_detail

@@ -33,20 +33,7 @@ void TIEK(ModelStore& S, int e, int b, int g, const HexPoint& P, const Mat66& DM
 
     if (S.ISTEEL != 0) TBOND(S, e, b);
     TIETR(S, e, b, W.TT);
-    for (int i = 1; i <= 23; ++i) {
-        for (int j = 1; j <= 24; ++j) {
-            double t = 0.0;
-            for (int k = 1; k <= 24; ++k) t += W.TT(i, k) * W.stiff.EKE(k, j);
-            W.A(i, j) = t;
-        }
-    }
-    for (int i = 1; i <= 23; ++i) {
-        for (int j = 1; j <= 23; ++j) {
-            double t = 0.0;
-            for (int k = 1; k <= 24; ++k) t += W.A(i, k) * W.TT(j, k);
-            W.KC(i, j) = t;
-        }
-    }
+    tie_detail::condense(W.TT, W.stiff.EKE, W.A, W.KC);
     tie_detail::tiedHostDofs(S, e, W.LMT);
     const int Q = beamDof0(S, b) + 6;  // thz of the beam node
     W.LMT(21) = Q - 5;                 // u

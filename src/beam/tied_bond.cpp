@@ -58,20 +58,7 @@ void TBOND(ModelStore& S, int e, int b) {
 
         const int r = S.NEL + a;
         TIETRS(S, e, b, r, W.TT2);
-        for (int i = 1; i <= 29; ++i) {
-            for (int j = 1; j <= 30; ++j) {
-                double t = 0.0;
-                for (int k = 1; k <= 30; ++k) t += W.TT2(i, k) * W.B.KB(k, j);
-                W.A2(i, j) = t;
-            }
-        }
-        for (int i = 1; i <= 29; ++i) {
-            for (int j = 1; j <= 29; ++j) {
-                double t = 0.0;
-                for (int k = 1; k <= 30; ++k) t += W.A2(i, k) * W.TT2(j, k);
-                W.KC2(i, j) = t;
-            }
-        }
+        tie_detail::condense(W.TT2, W.B.KB, W.A2, W.KC2);
 
         tie_detail::tiedHostDofs(S, e, W.LMT2);
         // The bar nodes keep all three translations: a tied end's x-dof has
