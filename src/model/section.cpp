@@ -45,23 +45,33 @@ void pointValues(const ModelStore& S, int p, int k, double& T, double& Z, double
 
 bool barsCount(const ModelStore& S) { return S.ISTEEL == 1 && S.NSS > 0; }
 
-}  // namespace
-
-void SECPRP(ModelStore& S) {
-    const double alpha = S.ALPHA0;
-    double S0 = 0.0, S1 = 0.0, S2 = 0.0;
+// Calls f(E, T, Z, d) at every Gauss point of every section element of the
+// placed groups, in group order: modulus, temperature increment, second
+// section coordinate and Jacobian determinant of the point.
+template <class F>
+void forEachSectionPoint(const ModelStore& S, F f) {
     for (int g = 1; g <= S.NGRP; ++g) {
         const double E = S.EMODG(g);
         for (int k = groupFirst(S, g); k <= groupLast(S, g); ++k) {
             for (int p = 1; p <= 4; ++p) {
                 double T, Z, d;
                 pointValues(S, p, k, T, Z, d);
-                S0 += E * d;
-                S1 += E * Z * d;
-                S2 += (E * alpha) * T * d;
+                f(E, T, Z, d);
             }
         }
     }
+}
+
+}  // namespace
+
+void SECPRP(ModelStore& S) {
+    const double alpha = S.ALPHA0;
+    double S0 = 0.0, S1 = 0.0, S2 = 0.0;
+    forEachSectionPoint(S, [&](double E, double T, double Z, double d) {
+        S0 += E * d;
+        S1 += E * Z * d;
+        S2 += (E * alpha) * T * d;
+    });
     if (barsCount(S)) {
         for (int b = 1; b <= S.NSS; ++b) {
             S1 += S.ES * S.BY(b) * S.BAE(b);
@@ -76,19 +86,12 @@ void SECPRP(ModelStore& S) {
     // Second pass about the centroid: the restraint moment of the free
     // thermal strain and the bending stiffness.
     double M = 0.0, I = 0.0;
-    for (int g = 1; g <= S.NGRP; ++g) {
-        const double E = S.EMODG(g);
-        for (int k = groupFirst(S, g); k <= groupLast(S, g); ++k) {
-            for (int p = 1; p <= 4; ++p) {
-                double T, Z, d;
-                pointValues(S, p, k, T, Z, d);
-                const double sigma = E * (S.EPS0 - alpha * T);
-                const double e = Z - S.YCS;
-                M += sigma * e * d;
-                I += e * e * E * d;
-            }
-        }
-    }
+    forEachSectionPoint(S, [&](double E, double T, double Z, double d) {
+        const double sigma = E * (S.EPS0 - alpha * T);
+        const double e = Z - S.YCS;
+        M += sigma * e * d;
+        I += e * e * E * d;
+    });
     if (barsCount(S)) {
         for (int b = 1; b <= S.NSS; ++b) {
             const double e = S.BY(b) - S.YCS;
