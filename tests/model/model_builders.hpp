@@ -12,21 +12,14 @@
 #include <vector>
 
 #include "io/records.hpp"
+#include "support/console_capture.hpp"
 #include "model/file_set.hpp"
 #include "model/store.hpp"
 
-// fatalStop writes its record to standard output, while a death test matches
-// standard error: the dying child points the one at the other first.
-#define EXPECT_STOPS_WITH(pattern, ...)                                                 \
-    EXPECT_EXIT(::ts::model_test::stdoutOnStderr([&] { __VA_ARGS__; }),                  \
-                ::testing::ExitedWithCode(1), pattern)
-
 namespace ts::model_test {
 
-inline void stdoutOnStderr(const std::function<void()>& f) {
-    ::dup2(STDERR_FILENO, STDOUT_FILENO);
-    f();
-}
+using test_support::console;
+using test_support::stdoutOnStderr;
 
 // Section nodes on the grid xs x ys, numbered row by row (first row at ys[0]);
 // section elements row by row with corners counter-clockwise from the lower
@@ -158,14 +151,5 @@ struct RunFiles {
         return out;
     }
 };
-
-// Runs f with the console captured; returns what it wrote.
-template <class Fn>
-std::string console(Fn f) {
-    ::testing::internal::CaptureStdout();
-    f();
-    io::OutputFile::console().flush();
-    return ::testing::internal::GetCapturedStdout();
-}
 
 }  // namespace ts::model_test

@@ -8,29 +8,13 @@
 #include <string>
 
 #include "io/records.hpp"
+#include "support/console_capture.hpp"
 #include "model/store.hpp"
-
-// fatalStop writes its record to standard output, while a death test matches
-// standard error: the dying child points the one at the other first.
-#define EXPECT_STOPS_WITH(pattern, ...)                                                 \
-    EXPECT_EXIT(::ts::solve_test::stdoutOnStderr([&] { __VA_ARGS__; }),                  \
-                ::testing::ExitedWithCode(1), pattern)
 
 namespace ts::solve_test {
 
-inline void stdoutOnStderr(const std::function<void()>& f) {
-    ::dup2(STDERR_FILENO, STDOUT_FILENO);
-    f();
-}
-
-// Runs f with the console captured; returns what it wrote.
-template <class Fn>
-std::string console(Fn f) {
-    ::testing::internal::CaptureStdout();
-    f();
-    io::OutputFile::console().flush();
-    return ::testing::internal::GetCapturedStdout();
-}
+using test_support::console;
+using test_support::stdoutOnStderr;
 
 inline int countOf(const std::string& text, const std::string& what) {
     int n = 0;
