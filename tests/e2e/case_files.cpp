@@ -133,10 +133,31 @@ std::vector<ResultBlock> readResults(const fs::path& file) {
     return blocks;
 }
 
-fs::path freshDir(const std::string& name) {
+namespace {
+
+fs::path runRoot() {
     const char* tmp = std::getenv("TMPDIR");
-    fs::path root = fs::path(tmp ? tmp : "/tmp") / ("thermstress-e2e-" + std::to_string(::getpid()));
-    fs::path dir = root / name;
+    return fs::path(tmp ? tmp : "/tmp") / ("thermstress-e2e-" + std::to_string(::getpid()));
+}
+
+// The run folders of a test program are removed when all its tests passed,
+// and kept for inspection otherwise.
+class RemoveRunFolders : public ::testing::Environment {
+public:
+    void TearDown() override {
+        if (::testing::UnitTest::GetInstance()->Passed()) {
+            std::error_code ec;
+            fs::remove_all(runRoot(), ec);
+        }
+    }
+};
+[[maybe_unused]] ::testing::Environment* const removeRunFolders =
+    ::testing::AddGlobalTestEnvironment(new RemoveRunFolders);
+
+}  // namespace
+
+fs::path freshDir(const std::string& name) {
+    fs::path dir = runRoot() / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
