@@ -4,6 +4,7 @@
 // dof list of the element's nodes.
 #include "model/arrays.hpp"
 #include "model/store.hpp"
+#include "solve/tie.hpp"
 
 namespace ts::tie_detail {
 
@@ -98,6 +99,23 @@ void condense(const Mat<double, R, C>& TT, const Mat<double, C, C>& K, Mat<doubl
             KC(i, j) = t;
         }
     }
+}
+
+// The three tied dofs of beam node b (u, thy, thz) at LM(first..first + 2):
+// the reduced dofs that carry the plane section.
+template <int N>
+void beamTieDofs(const ModelStore& S, int b, int first, Vec<int, N>& LM) {
+    const int d0 = beamDof0(S, b);
+    LM(first) = d0 + 1;      // u
+    LM(first + 1) = d0 + 5;  // thy
+    LM(first + 2) = d0 + 6;  // thz
+}
+
+// Adds the condensed matrix KC at the dofs LM into the global matrix.
+template <int N>
+void assembleCondensed(ModelStore& S, const Vec<int, N>& LM, const Mat<double, N, N>& KC) {
+    for (int i = 1; i <= N; ++i)
+        for (int j = 1; j <= N; ++j) addGK(S, LM(i), LM(j), KC(i, j));
 }
 
 }  // namespace ts::tie_detail

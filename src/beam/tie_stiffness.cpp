@@ -35,12 +35,8 @@ void TIEK(ModelStore& S, int e, int b, int g, const HexPoint& P, const Mat66& DM
     TIETR(S, e, b, W.TT);
     tie_detail::condense(W.TT, W.stiff.EKE, W.A, W.KC);
     tie_detail::tiedHostDofs(S, e, W.LMT);
-    const int Q = beamDof0(S, b) + 6;  // thz of the beam node
-    W.LMT(21) = Q - 5;                 // u
-    W.LMT(22) = Q - 1;                 // thy
-    W.LMT(23) = Q;                     // thz
-    for (int i = 1; i <= 23; ++i)
-        for (int j = 1; j <= 23; ++j) addGK(S, W.LMT(i), W.LMT(j), W.KC(i, j));
+    tie_detail::beamTieDofs(S, b, 21, W.LMT);
+    tie_detail::assembleCondensed(S, W.LMT, W.KC);
 }
 
 }  // namespace

@@ -69,12 +69,8 @@ void TBOND(ModelStore& S, int e, int b) {
             W.LMT2(20 + m) = 3 * nA - 3 + m;
             W.LMT2(23 + m) = 3 * nB - 3 + m;
         }
-        const int Q = beamDof0(S, b) + 6;  // thz of the beam node
-        W.LMT2(27) = Q - 5;                // u
-        W.LMT2(28) = Q - 1;                // thy
-        W.LMT2(29) = Q;                    // thz
-        for (int i = 1; i <= 29; ++i)
-            for (int j = 1; j <= 29; ++j) addGK(S, W.LMT2(i), W.LMT2(j), W.KC2(i, j));
+        tie_detail::beamTieDofs(S, b, 27, W.LMT2);
+        tie_detail::assembleCondensed(S, W.LMT2, W.KC2);
     }
 }
 

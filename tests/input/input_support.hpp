@@ -20,6 +20,14 @@ namespace ts::test {
 
 namespace fs = std::filesystem;
 
+// Name of a table case for the test listing: its description, blanks as '_'.
+inline std::string caseName(const char* what) {
+    std::string n = what;
+    for (char& ch : n)
+        if (ch == ' ') ch = '_';
+    return n;
+}
+
 // tests/data/input: from TS_DATA when the test runs under CTest, else found
 // beside this source file (running the test binary by hand).
 inline fs::path inputData() {

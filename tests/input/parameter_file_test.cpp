@@ -169,13 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "bad numeric field in file x.cpi, line 74, columns 9-16"},
         BadInput{"bad table value", 101, "    3 25000.0.0",
                  "bad numeric field in file x.cpi, line 101"}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        for (char& ch : n) {
-            if (ch == ' ') ch = '_';
-        }
-        return n;
-    });
+    [](const auto& info) { return caseName(info.param.what); });
 
 }  // namespace
 }  // namespace ts::test

@@ -237,13 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"bad bar value", File::Extrusion, 8,
                  "   400.000     0.600    1O.000     0.400     1.000     1.670",
                  "bad numeric field in file x.par, line 8, columns 21-30"}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        for (char& ch : n) {
-            if (ch == ' ') ch = '_';
-        }
-        return n;
-    });
+    [](const auto& info) { return caseName(info.param.what); });
 
 }  // namespace
 }  // namespace ts::test
