@@ -121,8 +121,8 @@ void topJoint(ModelStore& S) {
             S.PSTR(c, j) = NO_STRENGTH_LIMIT;
         }
         S.PKA(1, j) = S.PKN;
-        S.PKA(2, j) = 1.0;
-        S.PKA(3, j) = 1.0;
+        S.PKA(2, j) = JOINT_LATERAL_STIFFNESS;
+        S.PKA(3, j) = JOINT_LATERAL_STIFFNESS;
         S.NPR(1, j) = (S.NLAY + 1) * S.NPT + j;
         S.NPR(2, j) = S.NLAY * S.NPT + j;
     }

@@ -4,6 +4,10 @@
 
 namespace ts {
 
+// Stiffness per unit area of the two lateral components of every joint
+// spring, whatever the units of the input: negligible in metres and MPa.
+inline constexpr double JOINT_LATERAL_STIFFNESS = 1.0;
+
 // Rebuilds the three-dimensional model of step S.ITS from the input items and
 // the step's temperatures S.TPRE, S.TNOW: solid layers, moduli by group, bars
 // and their hosts, joint pairs, the tied beam, restraints, temperature

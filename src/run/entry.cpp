@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "input/conventions.hpp"
 #include "input/rdinp.hpp"
 #include "io/fatal.hpp"
 #include "io/records.hpp"
@@ -47,6 +48,7 @@ int runMain(int argc, char** argv) {
 
     FileSet F;
     RDINP(S, F, S.NAM);
+    warnConventions(S, F.base);
 
     // the temperature history, read back from its start
     auto tpe = io::InputFile::open(F.tpePath);
