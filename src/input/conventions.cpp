@@ -50,13 +50,15 @@ std::vector<int> strengthOwners(const ModelStore& S) {
 }
 
 std::string lateralWarning(const ModelStore& S, const std::string& base, const JointFace& face,
-                           double E, double effect) {
+                           const SectionModulus& E, double effect) {
     const int percent = static_cast<int>(std::lround(100.0 * effect));
     return base + ".par, line 1: warning: the joint springs hold the joint face sideways with a "
                   "fixed stiffness of " + general(JOINT_LATERAL_STIFFNESS) +
            " per unit area (PKN = " + general(S.PKN) + " normal to it), which assumes metres "
            "and MPa. For this member (THK = " + general(S.THK) + ", section " +
-           general(face.extentY) + " x " + general(face.extentZ) + ", modulus " + general(E) +
+           general(face.extentY) + " x " + general(face.extentZ) + ", modulus " +
+           general(E.modulus) + " at time point " + std::to_string(E.point) + ", day " +
+           fixed(S.TIMES(E.point)) +
            ") it is not negligible: it may change the joint stresses by up to about " +
            std::to_string(std::max(percent, 1)) +
            " % of the stress of a restrained strain, and their pattern depends on where node 1 "
@@ -118,20 +120,25 @@ JointFace jointFace(const ModelStore& S) {
     return f;
 }
 
-double referenceModulus(const ModelStore& S) {
+SectionModulus lowestSectionModulus(const ModelStore& S) {
     const int iels = sectionElements(S);
-    double area = 0.0, weighted = 0.0;
-    for (int g = 1; g <= S.NGRP; ++g) {
-        double largest = 0.0;
-        for (int k = 2; k <= S.NTIM; ++k) largest = std::max(largest, S.ETAB(g, k));
-        for (int e = groupFirst(S, g); e <= std::min(groupLast(S, g), iels); ++e) {
-            const int q1 = S.KON(1, e), q3 = S.KON(3, e);
-            const double a = (S.XS(q3) - S.XS(q1)) * (S.YS(q3) - S.YS(q1));
-            area += a;
-            weighted += a * largest;
+    SectionModulus lowest;
+    for (int k = 2; k <= S.NTIM; ++k) {
+        double area = 0.0, weighted = 0.0;
+        for (int g = 1; g <= S.NGRP; ++g) {
+            if (S.IPLC(g) > k || !(S.ETAB(g, k) > 0.0)) continue;
+            for (int e = groupFirst(S, g); e <= std::min(groupLast(S, g), iels); ++e) {
+                const int q1 = S.KON(1, e), q3 = S.KON(3, e);
+                const double a = (S.XS(q3) - S.XS(q1)) * (S.YS(q3) - S.YS(q1));
+                area += a;
+                weighted += a * S.ETAB(g, k);
+            }
         }
+        if (!(area > 0.0)) continue;
+        const double E = weighted / area;
+        if (lowest.point == 0 || E < lowest.modulus) lowest = SectionModulus{E, k};
     }
-    return area > 0.0 ? weighted / area : 0.0;
+    return lowest;
 }
 
 double lateralJointEffect(double k, double THK, double E, const JointFace& face) {
@@ -181,8 +188,8 @@ std::vector<LowStrength> lowJointStrengths(const ModelStore& S, double fraction)
 std::vector<std::string> conventionWarnings(const ModelStore& S, const std::string& base) {
     std::vector<std::string> out;
     const JointFace face = jointFace(S);
-    const double E = referenceModulus(S);
-    const double effect = lateralJointEffect(JOINT_LATERAL_STIFFNESS, S.THK, E, face);
+    const SectionModulus E = lowestSectionModulus(S);
+    const double effect = lateralJointEffect(JOINT_LATERAL_STIFFNESS, S.THK, E.modulus, face);
     if (effect >= LATERAL_EFFECT_LIMIT) out.push_back(lateralWarning(S, base, face, E, effect));
     for (const LowStrength& w : lowJointStrengths(S, LOW_STRENGTH_FRACTION))
         out.push_back(strengthWarning(S, base, w));

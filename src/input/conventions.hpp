@@ -19,8 +19,10 @@
 namespace ts {
 
 // Estimated effect at or above which the lateral joint springs are reported,
-// as a fraction of the stress of a fully restrained strain.
-inline constexpr double LATERAL_EFFECT_LIMIT = 0.01;
+// as a fraction of the stress of a fully restrained strain.  A member in
+// metres stays well below it down to moduli of early age (the example: 1.8 %
+// at 6 hours); the same member in millimetres lies a thousand times higher.
+inline constexpr double LATERAL_EFFECT_LIMIT = 0.05;
 // A strength below this fraction of the largest one the lift reaches later
 // counts as frozen too low.
 inline constexpr double LOW_STRENGTH_FRACTION = 0.01;
@@ -40,9 +42,16 @@ struct JointFace {
 };
 JointFace jointFace(const ModelStore& S);
 
-// Area-weighted modulus of the face with each lift at the largest modulus it
-// reaches at a time point of a step (2..NTIM); 0 when no lift has one.
-double referenceModulus(const ModelStore& S);
+// The lowest modulus of the section over the time points of the steps
+// (2..NTIM): at each, the area-weighted modulus of the lifts placed by then
+// with a positive modulus (a lift not yet placed is void and pushes on no
+// spring).  point: the time point where it is lowest; 0 (and modulus 0) when
+// no lift is ever placed with a modulus.
+struct SectionModulus {
+    double modulus = 0.0;
+    int point = 0;
+};
+SectionModulus lowestSectionModulus(const ModelStore& S);
 
 // Upper estimate of the change of the joint stresses by the lateral joint
 // springs, as a fraction of E times the strain: the springs resist the face's
@@ -51,7 +60,8 @@ double referenceModulus(const ModelStore& S);
 // as a stress M c / I.  Summed over both directions: (k THK / E) *
 // (A dZ cZ / IY + A dY cY / IZ).  The member's own bending flexibility
 // lowers the real effect (measured: a third of the estimate for the sq9
-// member).  0 when the face or the modulus is empty.
+// member in millimetres, about the estimate for the example at early age).
+// 0 when the face or the modulus is empty.
 double lateralJointEffect(double k, double THK, double E, const JointFace& face);
 
 // One time point of a lift whose strength lies below the given fraction of

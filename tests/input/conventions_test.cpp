@@ -25,7 +25,7 @@ TEST(JointFace, OfASquareFromItsCornerNode) {
     EXPECT_DOUBLE_EQ(f.inertiaZ, 200.0 * 200.0 * 200.0 * 200.0 / 12.0);
     EXPECT_DOUBLE_EQ(f.extentY, 200.0);
     EXPECT_DOUBLE_EQ(f.extentZ, 200.0);
-    EXPECT_DOUBLE_EQ(referenceModulus(*S), 30000.0);
+    EXPECT_DOUBLE_EQ(lowestSectionModulus(*S).modulus, 30000.0);
 }
 
 // A rectangle b x h measured from a point (dy, dz) off its centroid gives
@@ -80,14 +80,38 @@ TEST(LateralEffect, ScalesWithTheLengthUnit) {
     EXPECT_EQ(lateralJointEffect(1.0, 1000.0, 0.0, jointFace(*S)), 0.0);  // a void section
 }
 
-// bars2g: lifts 1 (elements 1, 2) and 2 (elements 3, 4) of equal area; the
-// largest moduli at the time points of the steps are 28000 and 22000.
-TEST(ReferenceModulus, WeighsTheLargestModulusOfEachLiftByItsArea) {
+// bars2g: lifts 1 (elements 1, 2, placed at time point 1, moduli 0, 20000,
+// 25000, 28000) and 2 (elements 3, 4, placed at time point 3, moduli 0, 0,
+// 15000, 22000), of equal area.
+struct Moduli {
+    const char* what;
+    int placed2;
+    double E2at3;
+    double expected;
+    int point;
+};
+void PrintTo(const Moduli& m, std::ostream* os) { *os << m.what; }
+
+class SectionModulusOf : public ::testing::TestWithParam<Moduli> {};
+
+TEST_P(SectionModulusOf, IsTheLowestAreaWeightedModulusOfThePlacedLifts) {
+    const Moduli& m = GetParam();
     auto S = loadFixture("bars2g");
-    EXPECT_DOUBLE_EQ(referenceModulus(*S), 25000.0);
-    S->ETAB(2, 1) = 99000.0;  // time point 1 ends no step
-    EXPECT_DOUBLE_EQ(referenceModulus(*S), 25000.0);
+    S->IPLC(2) = m.placed2;
+    S->ETAB(2, 3) = m.E2at3;
+    S->ETAB(1, 1) = 1.0;  // time point 1 ends no step
+    const SectionModulus E = lowestSectionModulus(*S);
+    EXPECT_DOUBLE_EQ(E.modulus, m.expected);
+    EXPECT_EQ(E.point, m.point);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lifts, SectionModulusOf,
+    ::testing::Values(Moduli{"lift 1 alone at time point 2", 3, 15000.0, 20000.0, 2},
+                      Moduli{"both lifts at time point 3", 3, 5000.0, 15000.0, 3},
+                      Moduli{"a lift not yet placed", 4, 5000.0, 20000.0, 2},
+                      Moduli{"a placed lift without modulus", 3, 0.0, 20000.0, 2}),
+    [](const auto& info) { return caseName(info.param.what); });
 
 // bars2g with lift 2's strength table replaced: nodes 7-9 take lift 2's
 // strength, nodes 4-6 are shared with lift 1 and take lift 1's.
@@ -150,7 +174,9 @@ TEST(ConventionWarnings, NameTheFileAndTheLiftAndTimePoint) {
     const auto w = conventionWarnings(*S, "b");
     ASSERT_EQ(w.size(), 2u);
     EXPECT_EQ(w[0].rfind("b.par, line 1: warning:", 0), 0u) << w[0];
-    EXPECT_NE(w[0].find("about 22 %"), std::string::npos) << w[0];  // 6 k THK / E = 6 * 900 / 25000
+    // 6 k THK / E = 6 * 900 / 20000, lift 1 alone at time point 2
+    EXPECT_NE(w[0].find("modulus 20000 at time point 2, day 1.000"), std::string::npos) << w[0];
+    EXPECT_NE(w[0].find("about 27 %"), std::string::npos) << w[0];
     EXPECT_EQ(w[1].rfind("b.cpi: warning: lift 2 has a joint strength of 0.000 at time point 2 (day 1.000)", 0), 0u)
         << w[1];
     EXPECT_NE(w[1].find("the 2.000 it reaches at time point 4 (day 7.000)"), std::string::npos) << w[1];
