@@ -198,6 +198,14 @@ std::string caseName(const char* what) {
     return n;
 }
 
+// One run of a generated case (the dense twin that runCase adds is not
+// needed here: both solvers are compared elsewhere).
+e2e::RunResult runOnce(const CaseSpec& c) {
+    const fs::path dir = e2e::freshDir("conv-" + c.base);
+    e2e::writeCase(c, dir);
+    return e2e::runProgram(dir, {c.base});
+}
+
 class ConventionWarnings : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ConventionWarnings, AppearExactlyWhenDueAndChangeNoOutput) {
@@ -283,8 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ZeroStrengthBeforePlacing, FreezesTheSpringsOfTheLift) {
     const CaseSpec zero = twoLifts("frozen", {0.0, 0.0, 0.0, 1.0, 1.5, 2.0}, HEAT_THEN_COOL);
     const CaseSpec floor = twoLifts("floor", {0.1, 0.1, 0.1, 1.0, 1.5, 2.0}, HEAT_THEN_COOL);
-    const auto a = e2e::runCase(zero);
-    const auto b = e2e::runCase(floor);
+    const auto a = runOnce(zero);
+    const auto b = runOnce(floor);
     ASSERT_EQ(a.status, 0) << a.console;
     ASSERT_EQ(b.status, 0) << b.console;
     const auto sa = e2e::readResults(a.dir / "frozen.scs");
@@ -299,8 +307,8 @@ TEST(ZeroStrengthBeforePlacing, FreezesTheSpringsOfTheLift) {
 // The estimate of the warning is an upper bound of the effect it names:
 // the same member in millimetres and in metres.
 TEST(LateralJointSprings, MillimetresChangeTheJointStressesWithinTheEstimate) {
-    const auto mm = e2e::runCase(millimetreMember("mm"));
-    const auto m = e2e::runCase(metreMember("m"));
+    const auto mm = runOnce(millimetreMember("mm"));
+    const auto m = runOnce(metreMember("m"));
     ASSERT_EQ(mm.status, 0) << mm.console;
     ASSERT_EQ(m.status, 0) << m.console;
     const auto smm = e2e::readResults(mm.dir / "mm.scs");
