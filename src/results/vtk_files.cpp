@@ -88,7 +88,8 @@ public:
     template <typename T>
     void array(const std::string& name, int components, const std::vector<T>& values) {
         text_ += std::string("<DataArray type=\"") + typeName<T>() + "\" Name=\"" + name +
-                 "\" NumberOfComponents=\"" + std::to_string(components) + "\" format=\"binary\">\n" +
+                 "\" NumberOfComponents=\"" + std::to_string(components) + "\" NumberOfTuples=\"" +
+                 std::to_string(values.size() / static_cast<std::size_t>(components)) + "\" format=\"binary\">\n" +
                  encoded(values) + "\n</DataArray>\n";
     }
     std::string finish() { return text_ + "</Piece>\n</UnstructuredGrid>\n</VTKFile>\n"; }
