@@ -104,7 +104,8 @@ void ExtraResults::afterStep(const ModelStore& S) {
 }
 
 void ExtraResults::finish(const ModelStore& S) {
-    if (!active_ || !opened_) return;
+    if (!active_) return;
+    if (!opened_ && !open(S)) return;  // a run without steps: the tables keep their headings
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     if (!writeFile(base_ + ".sum", summaryText(S, run_, base_, seconds))) return;
     std::fputs(shortSummary(S, run_, base_ + ".sum").c_str(), stderr);

@@ -3,13 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "model/section.hpp"
 #include "solve/step_driver.hpp"
 
 namespace ts::results {
 
 namespace {
-
-int firstElement(const ModelStore& S, int g) { return S.IGFST(g) < 1 ? 1 : S.IGFST(g); }
 
 void gatherJoint(const ModelStore& S, const Lifts& L, const Options& o, StepView& v) {
     v.joint.resize(static_cast<std::size_t>(S.NPAIR));
@@ -78,7 +77,7 @@ Lifts findLifts(const ModelStore& S) {
     L.ofElement.assign(static_cast<std::size_t>(S.IGLST(S.NGRP) > 0 ? S.IGLST(S.NGRP) : 0) + 1, 0);
     // descending lift order: a node shared by several lifts ends with the lowest
     for (int g = S.NGRP; g >= 1; --g) {
-        for (int k = firstElement(S, g); k <= S.IGLST(g); ++k) {
+        for (int k = groupFirst(S, g); k <= groupLast(S, g); ++k) {
             L.ofElement[static_cast<std::size_t>(k)] = g;
             for (int i = 1; i <= 4; ++i) L.ofNode[static_cast<std::size_t>(S.KON(i, k))] = g;
         }

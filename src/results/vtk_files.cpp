@@ -17,7 +17,7 @@ constexpr double NONE = std::numeric_limits<double>::quiet_NaN();
 constexpr std::uint8_t VTK_LINE = 3, VTK_QUAD = 9, VTK_HEXAHEDRON = 12;
 
 // Units of the arrays: those of the input, which the program takes as they come.
-const std::vector<std::string> UNITS = {
+constexpr const char* UNITS[] = {
     "time: days",
     "coordinates, displacement, opening: length unit of the section mesh and member length (m in the example)",
     "stress, strength, Young's modulus: stress unit of the input moduli (MPa in the example)",
@@ -57,16 +57,13 @@ public:
         array("TimeValue", 1, std::vector<double>{day});
         array("step", 1, std::vector<std::int32_t>{step});
         std::vector<char> chars;
-        for (const auto& u : UNITS) {
-            chars.insert(chars.end(), u.begin(), u.end());
-            chars.push_back('\0');
-        }
+        for (const char* u : UNITS) chars.insert(chars.end(), u, u + std::strlen(u) + 1);  // with its terminating zero
         std::vector<unsigned char> bytes(chars.begin(), chars.end());
         const std::uint64_t n = bytes.size();
         std::vector<unsigned char> all(sizeof n + n);
         std::memcpy(all.data(), &n, sizeof n);
         std::memcpy(all.data() + sizeof n, bytes.data(), n);
-        text_ += "<DataArray type=\"String\" Name=\"units\" NumberOfTuples=\"" + std::to_string(UNITS.size()) +
+        text_ += "<DataArray type=\"String\" Name=\"units\" NumberOfTuples=\"" + std::to_string(std::size(UNITS)) +
                  "\" format=\"binary\">\n" + base64(all.data(), all.size()) + "\n</DataArray>\n";
         text_ += "</FieldData>\n" + counts_;
     }
@@ -110,6 +107,21 @@ void pushPoint(std::vector<double>& xyz, double modelX, double modelY, double mo
 // in the order ParaView reads six components: XX YY ZZ XY YZ XZ.
 void pushTensor(std::vector<double>& out, const std::array<double, 6>& m) {
     for (double c : {m[1], m[2], m[0], m[4], m[5], m[3]}) out.push_back(c);
+}
+
+// A file name inside an attribute value.
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -251,8 +263,8 @@ std::string collection(const std::vector<SeriesEntry>& entries) {
     char day[40];
     for (const SeriesEntry& e : entries) {
         std::snprintf(day, sizeof day, "%.17g", e.day);
-        t += std::string("<DataSet timestep=\"") + day + "\" part=\"0\" file=\"" + e.member + "\"/>\n";
-        t += std::string("<DataSet timestep=\"") + day + "\" part=\"1\" file=\"" + e.joint + "\"/>\n";
+        t += std::string("<DataSet timestep=\"") + day + "\" part=\"0\" file=\"" + escaped(e.member) + "\"/>\n";
+        t += std::string("<DataSet timestep=\"") + day + "\" part=\"1\" file=\"" + escaped(e.joint) + "\"/>\n";
     }
     return t + "</Collection>\n</VTKFile>\n";
 }
