@@ -124,6 +124,31 @@ TEST(CrackIndex, FullRestraintAndUniformCoolingGiveStrengthOverEAlphaDeltaT) {
     EXPECT_NE(run.console.find("critical joint point"), std::string::npos) << run.console;
 }
 
+TEST(StepTable, NamesTheStepsThatEndAtThePassLimitAsTheConsoleDoes) {
+    // no correction pass allowed: a step converges only if its first pass does
+    auto c = cooling("limit", {30.0, 20.0, 20.0, 12.0}, {9.0, 9.0, 9.0, 9.0});
+    c.itmax = 0;
+    const auto run = e2e::runCase(c);
+    ASSERT_EQ(run.status, 0) << run.console;
+    const auto steps = readCsv(run.dir / "limit.steps.csv");
+    ASSERT_EQ(steps.size(), 3u);
+    const std::string console = e2e::readText(run.dir / "stdout.txt");
+    std::string listed;
+    int notConverged = 0;
+    for (const Row& r : steps) {
+        EXPECT_EQ(r.at("passes"), "1");
+        if (r.at("converged") == "0") {
+            ++notConverged;
+            listed += " " + r.at("step") + " (day " + r.at("day") + ".000)";
+        }
+    }
+    EXPECT_GT(notConverged, 0);
+    EXPECT_EQ(notConverged, e2e::countOccurrences(console, "NOT CONVERGENCE"));
+    EXPECT_NE(e2e::readText(run.dir / "limit.sum").find("steps that did not converge:" + listed + "\n"),
+              std::string::npos)
+        << listed;
+}
+
 TEST(CrackState, ASpringDrivenPastItsStrengthSoftensThenOpens) {
     // The bending of the joint grows step by step; the top row is a lift of
     // its own with a low strength: its springs stay elastic, soften, then
@@ -179,24 +204,9 @@ TEST(CrackState, ASpringDrivenPastItsStrengthSoftensThenOpens) {
     }
 }
 
-// The shipped example, run once for the tests that read its extra results.
-class ExampleResults : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        dir_ = e2e::freshDir("wall-extras");
-        for (const char* ext : {".cpi", ".cm", ".bar", ".par"})
-            fs::copy_file(e2e::examplesDir() / "wall" / ("wall" + std::string(ext)), dir_ / ("wall" + std::string(ext)));
-        status_ = e2e::runProgram(dir_, {"wall"}).status;
-    }
-    static fs::path dir_;
-    static int status_;
-};
-fs::path ExampleResults::dir_;
-int ExampleResults::status_ = -1;
-
-TEST_F(ExampleResults, StepFilesReadBackByVtkWithTheJointStressesOfTheResultFile) {
-    ASSERT_EQ(status_, 0);
-    if (!pythonHas("vtk")) GTEST_SKIP() << "python3-vtk9 cannot be imported: VTK read-back not checked";
+// The step files read back by VTK's reader: counts, names, the joint stress
+// of the ".scs" file; the series at the times of the result files.
+void checkSeries(const fs::path& dir_) {
     const auto scs = e2e::readResults(dir_ / "wall.scs");
     ASSERT_EQ(scs.size(), 35u);
     // the member: 4 node layers of 104 section nodes and 4 of 24 bar nodes;
@@ -302,8 +312,7 @@ ScanPoint bruteForceScan(const fs::path& dir, double pkn) {
     return best;
 }
 
-TEST_F(ExampleResults, SummaryNamesTheCriticalPointOfABruteForceScan) {
-    ASSERT_EQ(status_, 0);
+void checkCriticalPoint(const fs::path& dir_) {
     const ScanPoint scan = bruteForceScan(dir_, 1.0e6);
     ASSERT_NE(scan.node, 0);
     const std::string sum = e2e::readText(dir_ / "wall.sum");
@@ -315,9 +324,7 @@ TEST_F(ExampleResults, SummaryNamesTheCriticalPointOfABruteForceScan) {
     EXPECT_NEAR(std::stod(m[3]), scan.index, 0.005 * scan.index) << sum;  // 3 digits of ".scs"
 }
 
-TEST_F(ExampleResults, PlotCommandWritesValidPictures) {
-    ASSERT_EQ(status_, 0);
-    if (!pythonHas("matplotlib")) GTEST_SKIP() << "python3-matplotlib cannot be imported: plots not checked";
+void checkPictures(const fs::path& dir_) {
     const fs::path tool = e2e::toolsDir().parent_path().parent_path() / "tools" / "plot_results.py";
     const fs::path out = dir_ / "plots";
     const Tool t = runTool(python() + " '" + tool.string() + "' '" + (dir_ / "wall").string() + "' --out '" +
@@ -340,35 +347,62 @@ TEST_F(ExampleResults, PlotCommandWritesValidPictures) {
     EXPECT_EQ(pictures, 4);
 }
 
-// On the reference sets and the example, with and without the extra results:
-// the original files and the console byte for byte, and no extra file at all
-// with --no-extras.
-TEST(ExtraResults, LeaveTheOriginalFilesAndConsoleAsTheyAre) {
-    struct Set {
-        fs::path src;
-        std::string base;
-    };
-    const Set sets[] = {{e2e::dataDir() / "reference" / "sq9", "sq9"},
-                        {e2e::dataDir() / "reference" / "sq9free", "sq9free"},
-                        {e2e::dataDir() / "reference" / "bars2g", "bars2g"},
-                        {e2e::examplesDir() / "wall", "wall"}};
-    for (const Set& s : sets) {
-        fs::path dirs[2] = {e2e::freshDir(s.base + "-on"), e2e::freshDir(s.base + "-off")};
-        for (const fs::path& d : dirs)
-            for (const char* ext : {".cpi", ".cm", ".bar", ".par"})
-                fs::copy_file(s.src / (s.base + ext), d / (s.base + ext));
-        const auto on = e2e::runProgram(dirs[0], {s.base});
-        const auto off = e2e::runProgram(dirs[1], {s.base, "--no-extras"});
-        ASSERT_EQ(on.status, 0) << on.console;
-        ASSERT_EQ(off.status, 0) << off.console;
-        EXPECT_EQ(e2e::originalFilesDiffer(dirs[0], dirs[1], s.base), "") << s.base;
-        for (const char* ext : {".sum", ".pvd", ".joints.csv", ".bars.csv", ".steps.csv"}) {
-            EXPECT_TRUE(fs::exists(dirs[0] / (s.base + ext))) << s.base << ext;
-            EXPECT_FALSE(fs::exists(dirs[1] / (s.base + ext))) << s.base << ext;
-        }
-        EXPECT_FALSE(fs::exists(dirs[1] / (s.base + ".vtk")));
-        EXPECT_EQ(e2e::readText(dirs[1] / "stderr.txt"), "") << s.base;
+// With and without the extra results: the original files and the console
+// byte for byte, and no extra file at all with --no-extras.
+void checkOnAndOff(const fs::path& on, const fs::path& off, const std::string& base) {
+    EXPECT_EQ(e2e::originalFilesDiffer(on, off, base), "") << base;
+    for (const char* ext : {".sum", ".pvd", ".joints.csv", ".bars.csv", ".steps.csv"}) {
+        EXPECT_TRUE(fs::exists(on / (base + ext))) << base << ext;
+        EXPECT_FALSE(fs::exists(off / (base + ext))) << base << ext;
     }
+    EXPECT_FALSE(fs::exists(off / (base + ".vtk")));
+    EXPECT_EQ(e2e::readText(off / "stderr.txt"), "") << base;
+}
+
+struct Runs {
+    e2e::RunResult on, off;
+};
+Runs runOnAndOff(const fs::path& src, const std::string& base) {
+    fs::path dirs[2] = {e2e::freshDir(base + "-on"), e2e::freshDir(base + "-off")};
+    for (const fs::path& d : dirs)
+        for (const char* ext : {".cpi", ".cm", ".bar", ".par"}) fs::copy_file(src / (base + ext), d / (base + ext));
+    return {e2e::runProgram(dirs[0], {base}), e2e::runProgram(dirs[1], {base, "--no-extras"})};
+}
+
+TEST(ExtraResults, LeaveTheOriginalFilesOfTheReferenceSetsAsTheyAre) {
+    for (const char* base : {"sq9", "sq9free", "bars2g"}) {
+        const Runs r = runOnAndOff(e2e::dataDir() / "reference" / base, base);
+        ASSERT_EQ(r.on.status, 0) << r.on.console;
+        ASSERT_EQ(r.off.status, 0) << r.off.console;
+        checkOnAndOff(r.on.dir, r.off.dir, base);
+    }
+}
+
+// The shipped example, run once with and once without the extra results
+// (one run pair for all its checks: it is the longest input of the tests).
+TEST(ExtraResults, OfTheExampleReadBackScannedAndDrawn) {
+    const Runs r = runOnAndOff(e2e::examplesDir() / "wall", "wall");
+    ASSERT_EQ(r.on.status, 0) << r.on.console;
+    ASSERT_EQ(r.off.status, 0) << r.off.console;
+    checkOnAndOff(r.on.dir, r.off.dir, "wall");
+    {
+        SCOPED_TRACE("summary against a brute-force scan");
+        checkCriticalPoint(r.on.dir);
+    }
+    std::string missing;
+    if (pythonHas("vtk")) {
+        SCOPED_TRACE("series read back by VTK");
+        checkSeries(r.on.dir);
+    } else {
+        missing += " python3-vtk9 (VTK read-back)";
+    }
+    if (pythonHas("matplotlib")) {
+        SCOPED_TRACE("plot command");
+        checkPictures(r.on.dir);
+    } else {
+        missing += " python3-matplotlib (plots)";
+    }
+    if (!missing.empty()) GTEST_SKIP() << "cannot be imported, not checked:" << missing;
 }
 
 }  // namespace
