@@ -83,7 +83,7 @@ void ExtraResults::afterStep(const ModelStore& S) {
     if (!active_) return;
     if (!opened_ && !open(S)) return;
     gatherStep(S, lifts_, opt_, view_);
-    const Extremes x = stepExtremes(view_);
+    const StepExtremes x = stepExtremes(view_);
     recordStep(run_, view_, x);
 
     jointRows(joints_, view_);

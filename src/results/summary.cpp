@@ -64,7 +64,7 @@ RunRecord startRecord(const ModelStore& S, const Lifts& L) {
     return r;
 }
 
-void recordStep(RunRecord& r, const StepView& v, const Extremes& x) {
+void recordStep(RunRecord& r, const StepView& v, const StepExtremes& x) {
     for (const JointPoint& p : v.joint) {
         if (p.lift != 0) lower(r.lifts[static_cast<std::size_t>(p.lift)].joint, p.index, p.node, v);
         if (p.state != SpringState::Elastic && r.firstCracked[static_cast<std::size_t>(p.node)] == 0)

@@ -35,7 +35,7 @@ struct RunRecord {
 };
 
 RunRecord startRecord(const ModelStore& S, const Lifts& L);
-void recordStep(RunRecord& r, const StepView& v, const Extremes& x);
+void recordStep(RunRecord& r, const StepView& v, const StepExtremes& x);
 
 // The summary a person reads first.  seconds < 0: the run has not ended.
 std::string summaryText(const ModelStore& S, const RunRecord& r, const std::string& name, double seconds);

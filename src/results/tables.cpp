@@ -21,8 +21,8 @@ std::string field(double v) {
     return buf;
 }
 
-Extremes stepExtremes(const StepView& v) {
-    Extremes x;
+StepExtremes stepExtremes(const StepView& v) {
+    StepExtremes x;
     x.jointIndex = x.elementIndex = NONE;
     for (const JointPoint& p : v.joint)
         if (smaller(p.index, x.jointIndex)) {
@@ -76,7 +76,7 @@ void stepHeader(std::FILE* f) {
                f);
 }
 
-void stepRow(std::FILE* f, const StepView& v, const Extremes& x) {
+void stepRow(std::FILE* f, const StepView& v, const StepExtremes& x) {
     std::string where = ",,,";
     if (x.jointNode != 0) {
         const JointPoint& p = v.joint[static_cast<std::size_t>(x.jointNode - 1)];

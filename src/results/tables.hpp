@@ -10,7 +10,7 @@
 namespace ts::results {
 
 // Worst points of one step (or of the run).
-struct Extremes {
+struct StepExtremes {
     double jointIndex = 0.0;  // smallest crack index of a joint spring; NaN: none
     int jointNode = 0;
     double elementIndex = 0.0;  // smallest crack index of a solid element; NaN: none
@@ -18,14 +18,14 @@ struct Extremes {
     double barMax = 0.0, barMin = 0.0;  // extreme bar stresses of the last layer
     int barOfMax = 0, barOfMin = 0;
 };
-Extremes stepExtremes(const StepView& v);
+StepExtremes stepExtremes(const StepView& v);
 
 void jointHeader(std::FILE* f);
 void jointRows(std::FILE* f, const StepView& v);
 void barHeader(std::FILE* f);
 void barRows(std::FILE* f, const StepView& v);
 void stepHeader(std::FILE* f);
-void stepRow(std::FILE* f, const StepView& v, const Extremes& x);
+void stepRow(std::FILE* f, const StepView& v, const StepExtremes& x);
 
 // A number in full precision, or nothing when it has no value.
 std::string field(double v);
