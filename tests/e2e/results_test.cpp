@@ -122,6 +122,12 @@ TEST(CrackIndex, FullRestraintAndUniformCoolingGiveStrengthOverEAlphaDeltaT) {
     EXPECT_NE(sum.find("crack index " + idx.str()), std::string::npos) << sum;
     EXPECT_NE(sum.find("on day 2.000 (step 2)"), std::string::npos) << sum;
     EXPECT_NE(run.console.find("critical joint point"), std::string::npos) << run.console;
+
+    // the probability's parameters from the command line
+    const auto again = e2e::runProgram(run.dir, {c.base, "--crack-probability=1.2,2.5"});
+    ASSERT_EQ(again.status, 0) << again.console;
+    for (const Row& r : readCsv(run.dir / "cool.joints.csv"))
+        EXPECT_NEAR(num(r, "probability"), 1.0 - std::exp(-std::pow(num(r, "crack_index") / 1.2, -2.5)), 1e-8);
 }
 
 TEST(StepTable, NamesTheStepsThatEndAtThePassLimitAsTheConsoleDoes) {
