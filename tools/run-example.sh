@@ -9,3 +9,5 @@ cd examples/wall
 echo
 echo "results: examples/wall/wall.dis (axial displacements of the top face),"
 echo "         examples/wall/wall.scs (joint stresses), examples/wall/wall.sss (bar stresses)"
+echo "         examples/wall/wall.sum (run summary), wall.*.csv (tables), wall.pvd (ParaView series);"
+echo "         pictures: tools/plot_results.py examples/wall/wall"

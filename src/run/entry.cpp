@@ -9,6 +9,7 @@
 #include "io/fatal.hpp"
 #include "io/records.hpp"
 #include "model/step_model.hpp"
+#include "results/extras.hpp"
 #include "run/results.hpp"
 #include "solve/step_driver.hpp"
 
@@ -30,15 +31,17 @@ int runMain(int argc, char** argv) {
     // solver for the free block instead of the sparse factorisation.
     bool dense = false;
     bool usageError = argc < 2;
+    results::Options extras;
     for (int i = 2; i < argc; ++i) {
         if (std::string(argv[i]) == "--dense") dense = true;
-        else usageError = true;
+        else if (!results::takeOption(argv[i], extras)) usageError = true;
     }
     if (usageError) {
         std::fprintf(stderr,
-                     "usage: thermstress BASENAME [--dense]\n"
+                     "usage: thermstress BASENAME [--dense] [--no-extras] [--crack-probability=A,B]\n"
                      "  reads BASENAME.cpi .cm .bar .par and writes the rest of the file set;\n"
-                     "  --dense solves every step with the dense reference solver\n");
+                     "  --dense solves every step with the dense reference solver\n%s",
+                     results::optionHelp());
         return EXIT_USAGE;
     }
     auto store = makeStore();
@@ -58,6 +61,7 @@ int runMain(int argc, char** argv) {
                   std::to_string(MXSECN));
     readTemperatures(*tpe, S.NTP, S.TPRE);
     auto test = io::OutputFile::create("test");
+    results::ExtraResults extra(extras, F.base);
 
     const int nstep = S.NSTEP;  // fixed when the loop starts
     for (S.ITS = 1; S.ITS <= nstep; ++S.ITS) {
@@ -66,9 +70,11 @@ int runMain(int argc, char** argv) {
         io::OutputFile::console().write("1X,F10.3,' Day'", {S.TIME});
         SOLV(S, S.ITS, S.ITMAX);
         WRRES(S, F);
+        extra.afterStep(S);
         for (int i = 1; i <= S.NTP; ++i) S.TPRE(i) = S.TNOW(i);
     }
     io::flushAll();
+    extra.finish(S);
     return 0;
 }
 

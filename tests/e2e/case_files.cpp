@@ -166,13 +166,25 @@ fs::path freshDir(const std::string& name) {
 RunResult runProgram(const fs::path& dir, const std::vector<std::string>& args) {
     std::string cmd = "cd '" + dir.string() + "' && '" + programPath() + "'";
     for (const auto& a : args) cmd += " '" + a + "'";
-    cmd += " > stdout.txt 2>&1 < /dev/null";
+    // standard output alone is the console the compare tool checks
+    cmd += " > stdout.txt 2> stderr.txt < /dev/null";
     const int raw = std::system(cmd.c_str());
     RunResult r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.console = readText(dir / "stdout.txt");
+    r.console = readText(dir / "stdout.txt") + readText(dir / "stderr.txt");
     r.dir = dir;
     return r;
+}
+
+std::string originalFilesDiffer(const fs::path& a, const fs::path& b, const std::string& base) {
+    std::string report;
+    for (const char* ext : {".log", ".dis", ".scs", ".sss", ".nod", ".ele", ".pra", ".tpe"}) {
+        const std::string name = base + ext;
+        if (readText(a / name) != readText(b / name)) report += name + " differs\n";
+    }
+    for (const char* name : {"stdout.txt", "test"})
+        if (readText(a / name) != readText(b / name)) report += std::string(name) + " differs\n";
+    return report;
 }
 
 RunResult runCase(const CaseSpec& c) {
@@ -188,6 +200,13 @@ RunResult runCase(const CaseSpec& c) {
         ADD_FAILURE() << "exit status " << r.status << " (sparse) but " << d.status << " (dense)";
     const Comparison cmp = compareRuns(denseDir, dir, c.base);
     if (!cmp.agree) ADD_FAILURE() << "sparse and dense runs differ:\n" << cmp.report;
+    // The extra results leave the original file set and the console as they are.
+    fs::path plainDir = freshDir(c.base + "-plain");
+    writeCase(c, plainDir);
+    const RunResult p = runProgram(plainDir, {c.base, "--no-extras"});
+    if (p.status != r.status) ADD_FAILURE() << "exit status " << r.status << " but " << p.status << " without extras";
+    const std::string differ = originalFilesDiffer(plainDir, dir, c.base);
+    if (!differ.empty()) ADD_FAILURE() << "the extra results changed the original files:\n" << differ;
     return r;
 }
 

@@ -64,11 +64,17 @@ struct RunResult {
 };
 // A fresh directory below the test's temporary root.
 std::filesystem::path freshDir(const std::string& name);
-// Runs the binary with the arguments in dir; console (stdout and stderr) captured.
+// Runs the binary with the arguments in dir; standard output into stdout.txt,
+// standard error into stderr.txt; console holds both, in that order.
 RunResult runProgram(const std::filesystem::path& dir, const std::vector<std::string>& args);
+// Byte differences of the original file set and the console of two runs
+// (empty when identical).
+std::string originalFilesDiffer(const std::filesystem::path& a, const std::filesystem::path& b,
+                                const std::string& base);
 // Writes the case into a fresh directory and runs it; runs it once more with
 // the dense reference solver and records a test failure when the two runs
-// differ beyond the last printed digit.
+// differ beyond the last printed digit, and once without the extra results,
+// recording a failure when the original files or the console differ at all.
 RunResult runCase(const CaseSpec& c);
 
 // Every output file and the console of two runs, by the project's compare tool.

@@ -1,0 +1,114 @@
+#include "results/extras.hpp"
+
+#include <filesystem>
+#include <fstream>
+
+#include "results/tables.hpp"
+
+namespace ts::results {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string stepFile(const char* kind, int step) {
+    char name[48];
+    std::snprintf(name, sizeof name, "%s_%04d.vtu", kind, step);
+    return name;
+}
+
+// Step files of an earlier run in the series folder; nothing else there is touched.
+void removeOldSteps(const fs::path& dir) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const std::string n = entry.path().filename().string();
+        if ((n.rfind("member_", 0) == 0 || n.rfind("joint_", 0) == 0) && entry.path().extension() == ".vtu")
+            fs::remove(entry.path(), ec);
+    }
+}
+
+}  // namespace
+
+ExtraResults::ExtraResults(const Options& o, std::string base)
+    : opt_(o), base_(std::move(base)), active_(o.extras), start_(std::chrono::steady_clock::now()) {}
+
+ExtraResults::~ExtraResults() {
+    for (std::FILE* f : {joints_, bars_, steps_})
+        if (f != nullptr) std::fclose(f);
+}
+
+void ExtraResults::stop(const std::string& why) {
+    std::fprintf(stderr, "extra results stopped: %s; the run goes on without them\n", why.c_str());
+    active_ = false;
+}
+
+bool ExtraResults::writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+        stop("cannot write " + path);
+        return false;
+    }
+    return true;
+}
+
+bool ExtraResults::open(const ModelStore& S) {
+    opened_ = true;
+    lifts_ = findLifts(S);
+    run_ = startRecord(S, lifts_);
+    std::error_code ec;
+    fs::create_directories(base_ + ".vtk", ec);
+    if (ec || !fs::is_directory(base_ + ".vtk")) {
+        stop("cannot create the folder " + base_ + ".vtk");
+        return false;
+    }
+    removeOldSteps(base_ + ".vtk");
+    const std::pair<std::FILE**, const char*> tables[] = {
+        {&joints_, ".joints.csv"}, {&bars_, ".bars.csv"}, {&steps_, ".steps.csv"}};
+    for (const auto& [file, ext] : tables) {
+        *file = std::fopen((base_ + ext).c_str(), "w");
+        if (*file == nullptr) {
+            stop("cannot create " + base_ + ext);
+            return false;
+        }
+    }
+    jointHeader(joints_);
+    barHeader(bars_);
+    stepHeader(steps_);
+    return true;
+}
+
+void ExtraResults::afterStep(const ModelStore& S) {
+    if (!active_) return;
+    if (!opened_ && !open(S)) return;
+    gatherStep(S, lifts_, opt_, view_);
+    const StepExtremes x = stepExtremes(view_);
+    recordStep(run_, view_, x);
+
+    jointRows(joints_, view_);
+    barRows(bars_, view_);
+    stepRow(steps_, view_, x);
+    for (std::FILE* f : {joints_, bars_, steps_})
+        if (std::fflush(f) != 0 || std::ferror(f)) return stop("cannot write the tables of " + base_);
+
+    // the series refers to its files from its own folder
+    const std::string folder = fs::path(base_).filename().string() + ".vtk/";
+    SeriesEntry e{view_.day, folder + stepFile("member", view_.step), folder + stepFile("joint", view_.step)};
+    const std::string dir = base_ + ".vtk/";
+    if (!writeFile(dir + stepFile("member", view_.step), memberGrid(S, view_))) return;
+    if (!writeFile(dir + stepFile("joint", view_.step), jointGrid(S, view_))) return;
+    series_.push_back(e);
+    if (!writeFile(base_ + ".pvd", collection(series_))) return;
+    writeFile(base_ + ".sum", summaryText(S, run_, base_, -1.0));
+}
+
+void ExtraResults::finish(const ModelStore& S) {
+    if (!active_) return;
+    if (!opened_ && !open(S)) return;  // a run without steps: the tables keep their headings
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    if (!writeFile(base_ + ".sum", summaryText(S, run_, base_, seconds))) return;
+    std::fputs(shortSummary(S, run_, base_ + ".sum").c_str(), stderr);
+}
+
+}  // namespace ts::results

@@ -1,0 +1,57 @@
+#pragma once
+// The extra results of a run: crack index tables, the ParaView series and
+// the run summary.  One object, owned by the run, fed from the store after
+// every step; it only reads the store.
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/store.hpp"
+#include "results/options.hpp"
+#include "results/step_view.hpp"
+#include "results/summary.hpp"
+#include "results/vtk_files.hpp"
+
+namespace ts::results {
+
+class ExtraResults {
+public:
+    // base: the cleaned base name of the file set (may hold a folder).
+    ExtraResults(const Options& o, std::string base);
+    ~ExtraResults();
+    ExtraResults(const ExtraResults&) = delete;
+    ExtraResults& operator=(const ExtraResults&) = delete;
+
+    // After the step's result files are written: one row set per table, the
+    // step's pictures, the series and the summary brought up to date; all
+    // flushed.  A file that cannot be written is reported once on standard
+    // error and the extra results stop; the run goes on.
+    void afterStep(const ModelStore& S);
+    // At the end of the run: the final summary, and its short form on
+    // standard error.
+    void finish(const ModelStore& S);
+
+    const RunRecord& record() const { return run_; }
+
+private:
+    bool open(const ModelStore& S);
+    void stop(const std::string& why);
+    bool writeFile(const std::string& path, const std::string& text);
+
+    Options opt_;
+    std::string base_;
+    bool active_;
+    bool opened_ = false;
+    Lifts lifts_;
+    StepView view_;
+    std::FILE* joints_ = nullptr;
+    std::FILE* bars_ = nullptr;
+    std::FILE* steps_ = nullptr;
+    std::vector<SeriesEntry> series_;
+    RunRecord run_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace ts::results

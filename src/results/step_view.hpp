@@ -1,0 +1,70 @@
+#pragma once
+// What the extra results show of one solved step, gathered from the store
+// (read only) right after the step's result files were written.
+#include <array>
+#include <vector>
+
+#include "model/store.hpp"
+#include "results/crack.hpp"
+#include "results/options.hpp"
+
+namespace ts::results {
+
+// One joint spring (axial component) of the top joint: section node j.
+struct JointPoint {
+    int node = 0;
+    double x = 0.0, y = 0.0;  // section coordinates
+    int lift = 0;             // lowest lift with an element at the node
+    bool placed = false;
+    double stress = 0.0;      // spring stress, tension positive
+    double strength = 0.0;    // strength the spring law uses in the step
+    double index = 0.0;       // crack index; NaN: none
+    SpringState state = SpringState::Elastic;
+    double opening = 0.0;     // delta - sigma/k
+    double probability = 0.0; // NaN where the index has none
+};
+
+// One solid element.
+struct ElementPoint {
+    int lift = 0;
+    bool placed = false;
+    double E = 0.0;                 // Young's modulus of the step
+    std::array<double, 6> mean{};   // stress averaged over the 8 points (model axes)
+    Principal principal;            // largest over the 8 points, model axes
+    double strength = 0.0;          // joint strength of its lift at the step's time point
+    double index = 0.0;             // crack index; NaN: none
+};
+
+// One bar in the layer next to the joint.
+struct BarPoint {
+    double x = 0.0, y = 0.0;
+    int lift = 0;
+    double stress = 0.0;
+};
+
+struct StepView {
+    int step = 0;
+    double day = 0.0;
+    int passes = 0;
+    bool converged = true;
+    double measure = 0.0;  // convergence measure of the last pass
+    std::vector<JointPoint> joint;
+    std::vector<ElementPoint> elements;
+    std::vector<BarPoint> bars;
+};
+
+// Lift of every section node (the lowest lift with an element there, as the
+// joint takes its strength), of every section element and of every bar.
+struct Lifts {
+    std::vector<int> ofNode;     // 1-based; 0 when no element uses the node
+    std::vector<int> ofElement;  // 1-based section element
+    std::vector<int> ofBar;      // 1-based bar
+};
+Lifts findLifts(const ModelStore& S);
+
+// A lift is placed once its placement time point is reached at the step's end.
+bool isPlaced(const ModelStore& S, int lift);
+
+void gatherStep(const ModelStore& S, const Lifts& L, const Options& o, StepView& v);
+
+}  // namespace ts::results

@@ -1,0 +1,33 @@
+#pragma once
+// Tables of the extra results: comma-separated, one header line, one row
+// per step and point (long format), full precision; a field without a value
+// is left empty.
+#include <cstdio>
+#include <string>
+
+#include "results/step_view.hpp"
+
+namespace ts::results {
+
+// Worst points of one step (or of the run).
+struct StepExtremes {
+    double jointIndex = 0.0;  // smallest crack index of a joint spring; NaN: none
+    int jointNode = 0;
+    double elementIndex = 0.0;  // smallest crack index of a solid element; NaN: none
+    int element = 0;
+    double barMax = 0.0, barMin = 0.0;  // extreme bar stresses of the last layer
+    int barOfMax = 0, barOfMin = 0;
+};
+StepExtremes stepExtremes(const StepView& v);
+
+void jointHeader(std::FILE* f);
+void jointRows(std::FILE* f, const StepView& v);
+void barHeader(std::FILE* f);
+void barRows(std::FILE* f, const StepView& v);
+void stepHeader(std::FILE* f);
+void stepRow(std::FILE* f, const StepView& v, const StepExtremes& x);
+
+// A number in full precision, or nothing when it has no value.
+std::string field(double v);
+
+}  // namespace ts::results
