@@ -73,8 +73,8 @@ struct HeatCase {
     std::string meshPath, parametersPath, outputPath;
     std::string historyCsv, energyCsv;  // empty: not written
     double step = 1.0 / 24.0;           // largest sub-step [days]
-    double theta = 1.0;                 // 1 backward Euler, 0.5 Crank-Nicolson
-    bool lumpedCapacity = true;
+    double theta = 0.5;                 // 0.5 Crank-Nicolson, 1 backward Euler
+    bool lumpedCapacity = false;        // consistent capacity unless asked
     int refine = 1;
     List<LiftConcrete> lift;
     Ambient ambient;

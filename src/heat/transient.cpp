@@ -64,6 +64,8 @@ public:
         for (int n : groundBottom) groundBottom_.insert(n);
         findEdges();
         measureSection();
+        share_.resize(static_cast<std::size_t>(E_ + 1));
+        for (int e = 1; e <= E_; ++e) share_[static_cast<std::size_t>(e)] = areaShares(corners(e));
         T_ = Vector::Constant(N_, c.ambient.at(w.times(1)));
         if (c.ground.kind == Ground::Kind::Body) {
             for (int e = 1; e <= E_; ++e) {
@@ -90,7 +92,7 @@ private:
     FaceKind kindOf(int element, int side) const;
     bool selects(const FaceSelector& s, int element, int side, int a, int b) const;
     void assemble(const Configuration& cfg, double dtSeconds);
-    void step(double from, double to, HeatHistory& h);
+    void step(double from, double to, const Configuration& cfg, HeatHistory& h);
     void record(int k, HeatHistory& h) const;
     double elementMean(int e, const Vector& T) const;
     double rhoC(int e) const;
@@ -108,6 +110,7 @@ private:
     std::vector<char> placed_;    // by lift, GROUND_LIFT always placed
     std::vector<double> age_;     // by element: age or temperature-adjusted age [days]
     std::vector<char> nodeActive_;
+    std::vector<Eigen::Vector4d> share_;  // by element: integral of N, each corner's share of the area
 
     // matrices of the current configuration
     Configuration cfg_;
@@ -282,7 +285,7 @@ void HeatWorkspace::assemble(const Configuration& cfg, double dtSeconds) {
         const Corners xy = corners(e);
         const Eigen::Matrix4d Ke = conductionMatrix(xy, k);
         const Eigen::Matrix4d Ce = capacityMatrix(xy, rhoC(e), c_.lumpedCapacity);
-        const Eigen::Vector4d share = areaShares(xy);
+        const Eigen::Vector4d& share = share_[static_cast<std::size_t>(e)];
         const auto& q = m_.element(e).node;
         for (int i = 0; i < 4; ++i) {
             capacity_(dof(q[static_cast<std::size_t>(i)])) += rhoC(e) * share(i);
@@ -342,9 +345,8 @@ double HeatWorkspace::elementMean(int e, const Vector& T) const {
     return sum / 4.0;
 }
 
-void HeatWorkspace::step(double from, double to, HeatHistory& h) {
+void HeatWorkspace::step(double from, double to, const Configuration& cfg, HeatHistory& h) {
     const double dtDays = to - from, dt = dtDays * SECONDS_PER_DAY, theta = c_.theta;
-    const Configuration cfg = configure(0.5 * (from + to));
     if (!built_ || std::abs(dt - dtSeconds_) > 1e-9 * dt || !(cfg == cfg_)) {
         assemble(cfg, dt);
         ++h.factorisations;
@@ -361,7 +363,7 @@ void HeatWorkspace::step(double from, double to, HeatHistory& h) {
         age += lc.equivalentAge ? dtDays * equivalentAgeRate(elementMean(e, T_)) : dtDays;
         const double dQ = adiabaticRise(lc.rise, age) - adiabaticRise(lc.rise, before);
         if (dQ == 0.0) continue;
-        const Eigen::Vector4d share = areaShares(corners(e));
+        const Eigen::Vector4d& share = share_[static_cast<std::size_t>(e)];
         for (int i = 0; i < 4; ++i) G(dof(m_.element(e).node[static_cast<std::size_t>(i)])) += rhoC(e) * dQ * share(i);
         generated += rhoC(e) * dQ * share.sum();
     }
@@ -427,7 +429,7 @@ void HeatWorkspace::record(int k, HeatHistory& h) const {
         double sum = 0.0, area = 0.0;  // area-weighted mean over the lift
         for (int e = 1; e <= E_; ++e) {
             if (m_.element(e).lift != g) continue;
-            const double a = areaShares(corners(e)).sum();
+            const double a = share_[static_cast<std::size_t>(e)].sum();
             sum += a * age_[static_cast<std::size_t>(e)];
             area += a;
         }
@@ -470,7 +472,9 @@ HeatHistory HeatWorkspace::run() {
         if (p + 1 == points.size()) break;
         const double next = points[p + 1];
         const int n = std::max(1, static_cast<int>(std::ceil((next - t) / c_.step - 1e-9)));
-        for (int i = 0; i < n; ++i) step(t + (next - t) * i / n, i + 1 == n ? next : t + (next - t) * (i + 1) / n, h);
+        // nothing is placed and no formwork comes off inside the interval
+        const Configuration cfg = configure(0.5 * (t + next));
+        for (int i = 0; i < n; ++i) step(t + (next - t) * i / n, i + 1 == n ? next : t + (next - t) * (i + 1) / n, cfg, h);
     }
     return h;
 }
