@@ -3,7 +3,10 @@
 // silently leave a default in force.
 #include <cmath>
 #include <filesystem>
-#include <set>
+#include <algorithm>
+#include <array>
+#include <span>
+#include <initializer_list>
 #include <sstream>
 
 #include <toml++/toml.h>
@@ -23,8 +26,9 @@ std::string number(double v) {
 
 enum class Check { Any, Positive, NonNegative, Temperature };
 
-// One table of the keyword file, with its dotted name for messages; records
-// the keys read, so that the rest can be rejected as unknown.
+// One table of the keyword file, with its dotted name for messages.  Each
+// reader first names the keys it knows (allow), so that a misspelt key is
+// reported as such before anything is missed for want of it.
 class Section {
 public:
     Section(const std::string& file, const toml::table& table, std::string name)
@@ -38,14 +42,8 @@ public:
         const toml::node* n = table_.get(key);
         rejectInput(where(n ? n->source() : table_.source(), key), what);
     }
-    bool has(std::string_view key) {
-        known_.insert(std::string(key));
-        return table_.contains(key);
-    }
-    const toml::node* node(std::string_view key) {
-        known_.insert(std::string(key));
-        return table_.get(key);
-    }
+    bool has(std::string_view key) const { return table_.contains(key); }
+    const toml::node* node(std::string_view key) const { return table_.get(key); }
 
     std::optional<double> real(std::string_view key, Check check = Check::Any) {
         const toml::node* n = node(key);
@@ -84,10 +82,13 @@ public:
         if (check == Check::NonNegative && v < 0.0) fail(key, "must not be negative, is " + number(v));
         if (check == Check::Temperature && v <= -273.0) fail(key, "below absolute zero: " + number(v));
     }
-    // Rejects every key that was not read.
-    void finish() const {
+    // Rejects every key of the table that is not one of these.
+    void allow(std::initializer_list<std::string_view> keys) const { allow(std::span(keys.begin(), keys.size())); }
+    void allow(std::span<const std::string_view> keys) const {
         for (auto&& [k, v] : table_) {
-            if (!known_.count(std::string(k.str()))) rejectInput(where(k.source(), k.str()), "unknown key");
+            if (std::find(keys.begin(), keys.end(), k.str()) == keys.end()) {
+                rejectInput(where(k.source(), k.str()), "unknown key");
+            }
         }
     }
     const toml::table& table() const { return table_; }
@@ -98,7 +99,6 @@ private:
     std::string file_;
     const toml::table& table_;
     std::string name_;
-    std::set<std::string> known_;
 };
 
 std::string resolve(const std::string& keywordFile, const std::string& p) {
@@ -170,7 +170,12 @@ struct LiftKeys {
     }
 };
 
+constexpr std::array<std::string_view, 13> LIFT_KEYS = {
+    "placing_temperature", "density", "specific_heat", "conductivity", "q_inf", "rate", "exponent",
+    "t0", "equivalent_age", "e28", "ft28", "s", "fc28"};
+
 LiftConcrete readLift(Section& own, std::optional<Section>& concrete, bool tables) {
+    own.allow(LIFT_KEYS);
     LiftKeys k{own, concrete};
     LiftConcrete c;
     c.placingTemperature = k.required("placing_temperature", Check::Temperature);
@@ -187,11 +192,6 @@ LiftConcrete readLift(Section& own, std::optional<Section>& concrete, bool table
         c.E28 = k.required("e28", Check::Positive);
         c.ft28 = k.required("ft28", Check::Positive);
         c.s = k.required("s", Check::Positive);
-    } else {
-        // read so that they are not unknown; unused without tables
-        k.real("e28", Check::Positive);
-        k.real("ft28", Check::Positive);
-        k.real("s", Check::Positive);
     }
     c.fc28 = k.real("fc28", Check::Positive);
     return c;
@@ -200,6 +200,7 @@ LiftConcrete readLift(Section& own, std::optional<Section>& concrete, bool table
 void readAmbient(Section& top, HeatCase& c) {
     auto air = top.sub("ambient");
     if (!air) rejectInput(top.file() + ", key ambient", "missing: the air temperature is needed");
+    air->allow({"table", "mean", "amplitude", "peak"});
     c.ambientWhere = air->line() + ", key ambient";
     if (const toml::node* n = air->node("table")) {
         c.ambientWhere = air->where(n->source(), "table");
@@ -225,17 +226,18 @@ void readAmbient(Section& top, HeatCase& c) {
         c.ambient.amplitude = air->real("amplitude", 0.0, Check::NonNegative);
         c.ambient.peak = air->real("peak", 0.0, Check::Any);
     }
-    air->finish();
 }
 
 void readGround(Section& top, HeatCase& c) {
     auto g = top.sub("ground");
     if (!g) return;
+    g->allow({"temperature", "h", "body"});
     c.ground.temperature = g->required("temperature", Check::Temperature);
     c.ground.h = g->real("h", Check::Positive);
     if (auto body = g->sub("body")) {
         if (c.ground.h) g->fail("h", "a ground body is held at the temperature at its depth; h has no use");
         c.ground.kind = Ground::Kind::Body;
+        body->allow({"depth", "beyond", "rows", "columns", "conductivity", "density", "specific_heat"});
         c.ground.body.depth = body->required("depth", Check::Positive);
         c.ground.body.beyond = body->required("beyond", Check::Positive);
         c.ground.body.rows = static_cast<int>(body->real("rows", 10, Check::Positive));
@@ -243,15 +245,14 @@ void readGround(Section& top, HeatCase& c) {
         c.ground.conductivity = body->required("conductivity", Check::Positive);
         c.ground.density = body->required("density", Check::Positive);
         c.ground.specificHeat = body->required("specific_heat", Check::Positive);
-        body->finish();
     } else {
         c.ground.kind = Ground::Kind::Fixed;
     }
-    g->finish();
 }
 
 void readRules(Section& top, HeatCase& c) {
     for (Section& r : entries(top, "boundary")) {
+        r.allow({"faces", "x", "y", "h", "temperature", "fixed"});
         BoundaryRule b;
         b.faces = faces(r);
         b.h = r.real("h", Check::NonNegative);
@@ -261,15 +262,14 @@ void readRules(Section& top, HeatCase& c) {
             rejectInput(r.line() + ", key " + r.path("h"), "give either h (a film) or fixed (a held temperature)");
         }
         if (b.fixed && b.temperature) r.fail("temperature", "a held face has no surrounding temperature");
-        r.finish();
         c.boundary.push_back(b);
     }
     for (Section& r : entries(top, "formwork")) {
+        r.allow({"faces", "x", "y", "h", "days"});
         FormworkRule f;
         f.faces = faces(r);
         f.h = r.required("h", Check::NonNegative);
         f.days = r.required("days", Check::NonNegative);
-        r.finish();
         c.formwork.push_back(f);
     }
 }
@@ -277,6 +277,7 @@ void readRules(Section& top, HeatCase& c) {
 void readSolution(Section& top, HeatCase& c) {
     auto s = top.sub("solution");
     if (!s) return;
+    s->allow({"step", "scheme", "capacity", "refine"});
     c.step = s->real("step", c.step, Check::Positive);
     if (auto scheme = s->text("scheme")) {
         if (*scheme == "backward-euler") c.theta = 1.0;
@@ -291,7 +292,6 @@ void readSolution(Section& top, HeatCase& c) {
     const double refine = s->real("refine", 1.0, Check::Positive);
     if (refine != std::floor(refine) || refine > 20) s->fail("refine", "expected a whole number 1..20");
     c.refine = static_cast<int>(refine);
-    s->finish();
 }
 
 }  // namespace
@@ -318,6 +318,8 @@ HeatCase readHeatCase(const std::string& path) {
         rejectInput(path + ", line " + std::to_string(e.source().begin.line), std::string(e.description()));
     }
     Section top(path, doc, "");
+    top.allow({"mesh", "parameters", "output", "history", "energy", "solution", "tables", "concrete", "lift",
+               "ambient", "ground", "boundary", "formwork"});
     HeatCase c;
     c.keywordFile = path;
     auto file = [&](std::string_view key) -> std::string {
@@ -335,34 +337,23 @@ HeatCase readHeatCase(const std::string& path) {
 
     readSolution(top, c);
     if (auto t = top.sub("tables")) {
+        t->allow({"write", "e_floor", "ft_floor", "fc_floor"});
         c.tables.write = t->flag("write").value_or(true);
         c.tables.modulusFloor = t->real("e_floor", 0.0, Check::NonNegative);
         c.tables.strengthFloor = t->real("ft_floor", 0.0, Check::NonNegative);
         c.tables.compressiveFloor = t->real("fc_floor", 0.0, Check::NonNegative);
-        t->finish();
     }
     auto concrete = top.sub("concrete");
+    if (concrete) concrete->allow(LIFT_KEYS);
     auto lifts = entries(top, "lift");
     c.liftsWhere = path + ", key lift";
     if (const toml::node* n = doc.get("lift")) c.liftsWhere = top.where(n->source(), "lift");
     for (Section& l : lifts) {
         c.lift.add(readLift(l, concrete, c.tables.write));
-        l.finish();
-    }
-    if (concrete) {
-        // keys of [concrete] that no lift needed are still known keys
-        LiftConcrete unused;
-        for (const char* k : {"placing_temperature", "density", "specific_heat", "conductivity", "q_inf", "rate",
-                              "exponent", "t0", "e28", "ft28", "s", "fc28"}) {
-            concrete->real(k, Check::Any);
-        }
-        concrete->flag("equivalent_age");
-        concrete->finish();
     }
     readAmbient(top, c);
     readGround(top, c);
     readRules(top, c);
-    top.finish();
     return c;
 }
 

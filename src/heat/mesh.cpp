@@ -37,7 +37,7 @@ int addNode(HeatMesh& m, double x, double y) {
 
 }  // namespace
 
-HeatMesh readSectionMesh(const std::string& path) {
+HeatMesh readSectionMesh(const std::string& path, int NPT, int groups, const std::string& from) {
     auto cm = io::InputFile::open(path);
     HeatMesh m;
     cm->skip(2);  // title lines
@@ -47,6 +47,9 @@ HeatMesh readSectionMesh(const std::string& path) {
     if (npt < 1 || nelc < 1) {
         rejectInput(lineOf(*cm), "NPT = " + std::to_string(npt) + " nodes and NELC = " +
                                      std::to_string(nelc) + " elements: both must be at least 1");
+    }
+    if (npt != NPT) {
+        rejectInput(lineOf(*cm), "NPT = " + std::to_string(npt) + " nodes, but " + from + " gives NPT = " + std::to_string(NPT));
     }
     m.x.resize(npt);
     m.y.resize(npt);
@@ -61,9 +64,10 @@ HeatMesh readSectionMesh(const std::string& path) {
                                              std::to_string(n) + ", outside the nodes 1.." + std::to_string(npt));
             }
         }
-        if (q.lift < 1) {
-            rejectInput(lineOf(*cm), "element " + std::to_string(number) + " has group " +
-                                         std::to_string(q.lift) + "; groups are numbered from 1");
+        if (q.lift < 1 || q.lift > groups) {
+            rejectInput(lineOf(*cm), "element " + std::to_string(number) + " belongs to lift " +
+                                         std::to_string(q.lift) + ", but " + from + " has the lifts 1.." +
+                                         std::to_string(groups));
         }
         if (!convexCounterClockwise(m, q)) {
             rejectInput(lineOf(*cm), "element " + std::to_string(number) +

@@ -27,9 +27,10 @@ struct HeatMesh {
 
 // Reads a section mesh file: 2 title lines, NPT and NELC (2I5), NPT node
 // lines (10X,2F10.3), NELC element lines (6I10: number, 4 corners, group).
-// A corner outside 1..NPT, a group below 1 or an element that is not
+// NPT must be the node count of the parameter file (named by `from`); a
+// corner outside 1..NPT, a group outside 1..groups or an element that is not
 // counter-clockwise ends the run naming the file and line.
-HeatMesh readSectionMesh(const std::string& path);
+HeatMesh readSectionMesh(const std::string& path, int NPT, int groups, const std::string& from);
 
 // Splits every element into n x n elements by its bilinear map; nodes on an
 // edge shared by two elements are shared.  The file's nodes keep their numbers.

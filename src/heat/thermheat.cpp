@@ -17,22 +17,6 @@ namespace ts::heat {
 
 namespace {
 
-// The section mesh must be the one the parameter file describes: the same
-// number of nodes, and no element of a lift the parameter file lacks.
-void checkMeshAgainst(const HeatMesh& mesh, const HistoryTemplate& tpl, const std::string& meshPath) {
-    if (mesh.sectionNodes != tpl.NPT) {
-        rejectInput(meshPath + ", line 3", "NPT = " + std::to_string(mesh.sectionNodes) + " nodes, but " + tpl.path +
-                                               " gives NPT = " + std::to_string(tpl.NPT));
-    }
-    for (int e = 1; e <= mesh.element.size(); ++e) {
-        if (mesh.element(e).lift > tpl.NGRP) {
-            rejectInput(meshPath + ", line " + std::to_string(3 + mesh.sectionNodes + e),
-                        "element " + std::to_string(e) + " belongs to lift " + std::to_string(mesh.element(e).lift) +
-                            ", but " + tpl.path + " has " + std::to_string(tpl.NGRP) + " lifts");
-        }
-    }
-}
-
 // Modulus, joint strength and (when fc28 is given) compressive strength of
 // every lift at every time point, at the lift's age.
 void fillTables(const HeatCase& c, const HeatHistory& h, const HistoryTemplate& tpl, HistoryFill& fill) {
@@ -74,8 +58,7 @@ int heatMain(int argc, char** argv) {
     const HistoryTemplate tpl = readHistoryTemplate(c.parametersPath);
     requireLifts(c, tpl.NGRP, c.parametersPath);
     requireAmbientCovers(c, tpl.TIMES(1), tpl.TIMES(tpl.NTIM));
-    HeatMesh mesh = readSectionMesh(c.meshPath);
-    checkMeshAgainst(mesh, tpl, c.meshPath);
+    HeatMesh mesh = readSectionMesh(c.meshPath, tpl.NPT, tpl.NGRP, tpl.path);
     refineMesh(mesh, c.refine);
     List<int> groundBottom;
     if (c.ground.kind == Ground::Kind::Body) groundBottom = addGroundBody(mesh, c.ground.body);
