@@ -151,3 +151,44 @@ TEST(HeatPhysics, HalfSpaceWithHeldSurfaceMatchesErfc) {
         }
     }
 }
+
+// Driven by the temperature-adjusted age, an adiabatic lift follows
+// dT/dt = Q'(tT) dtT/dt with dtT/dt = exp(13.65 - 4000 / (273 + T)),
+// integrated here by fourth-order Runge-Kutta.
+TEST(HeatPhysics, AdiabaticLiftOnEquivalentAgeFollowsTheArrheniusClock) {
+    const fs::path dir = freshDir("equivalent");
+    GridCase g;
+    g.xLines = {0.0, 0.3, 0.6};
+    g.yLines = {0.0, 0.4};
+    g.times = {0.0, 0.5, 1.0, 2.0, 3.0, 5.0};
+    g.placingPoint = {1};
+    writeGridCase(g, dir);
+    writeText(dir / "case.toml",
+              "mesh = \"case.cm\"\nparameters = \"case.cpi\"\nhistory = \"h.csv\"\n[solution]\nstep = 0.002\n"
+              "[[lift]]\nplacing_temperature = 10.0\ndensity = 2300\nspecific_heat = 950\nconductivity = 1.9\n"
+              "q_inf = 40\nrate = 0.8\nexponent = 1.3\nt0 = 0.2\nequivalent_age = true\n[ambient]\nmean = 10\n");
+    const RunResult r = runHeat(dir);
+    ASSERT_EQ(r.status, 0) << r.console;
+    const auto rows = readCsv(dir / "h.csv");
+    auto dRise = [](double te) {  // dQ/dte
+        const double t = te - 0.2;
+        return t <= 0.0 ? 0.0 : 40.0 * 0.8 * 1.3 * std::pow(t, 0.3) * std::exp(-0.8 * std::pow(t, 1.3));
+    };
+    auto clock = [](double T) { return std::exp(13.65 - 4000.0 / (273.0 + T)); };
+    double T = 10.0, te = 0.0, t = 0.0;
+    const double h = 1e-4;
+    for (const auto& row : rows) {
+        while (t < row[0] - 1e-12) {
+            auto f = [&](double Tv, double tev) { return std::pair{dRise(tev) * clock(Tv), clock(Tv)}; };
+            const auto k1 = f(T, te);
+            const auto k2 = f(T + h / 2 * k1.first, te + h / 2 * k1.second);
+            const auto k3 = f(T + h / 2 * k2.first, te + h / 2 * k2.second);
+            const auto k4 = f(T + h * k3.first, te + h * k3.second);
+            T += h / 6 * (k1.first + 2 * k2.first + 2 * k3.first + k4.first);
+            te += h / 6 * (k1.second + 2 * k2.second + 2 * k3.second + k4.second);
+            t += h;
+        }
+        for (std::size_t n = 2; n < row.size(); ++n) EXPECT_NEAR(row[n], T, 0.02) << "day " << row[0];
+    }
+    EXPECT_GT(T, 10.0 + 40.0 * (1.0 - std::exp(-0.8 * std::pow(4.8, 1.3))) - 1e-3);  // warm concrete ages faster
+}
