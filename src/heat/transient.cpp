@@ -77,6 +77,7 @@ public:
         placed_.assign(static_cast<std::size_t>(c.lift.size() + 1), 0);
         placed_[GROUND_LIFT] = 1;
         age_.assign(static_cast<std::size_t>(E_ + 1), 0.0);
+        lastMean_.assign(static_cast<std::size_t>(E_ + 1), 0.0);
         nodeActive_.assign(static_cast<std::size_t>(N_ + 1), 0);
         updateActiveNodes();
     }
@@ -109,6 +110,7 @@ private:
     Vector T_;                    // temperatures of all nodes
     std::vector<char> placed_;    // by lift, GROUND_LIFT always placed
     std::vector<double> age_;     // by element: age or temperature-adjusted age [days]
+    std::vector<double> lastMean_;  // by element: mean temperature at the start of the step before
     std::vector<char> nodeActive_;
     std::vector<Eigen::Vector4d> share_;  // by element: integral of N, each corner's share of the area
 
@@ -208,6 +210,7 @@ void HeatWorkspace::placeDueLifts(double day) {
         for (int n : m_.element(e).node) {
             if (!wasActive[static_cast<std::size_t>(n)]) T_(dof(n)) = c_.lift(g).placingTemperature;
         }
+        lastMean_[static_cast<std::size_t>(e)] = elementMean(e, T_);
     }
     // a node shared by two lifts placed at once takes the later lift's
     // temperature above; all that matters is that it is one of them
@@ -360,7 +363,17 @@ void HeatWorkspace::step(double from, double to, const Configuration& cfg, HeatH
         const LiftConcrete& lc = c_.lift(g);
         double& age = age_[static_cast<std::size_t>(e)];
         const double before = age;
-        age += lc.equivalentAge ? dtDays * equivalentAgeRate(elementMean(e, T_)) : dtDays;
+        if (lc.equivalentAge) {
+            // the clock runs at the step's mid temperature, extrapolated
+            // from the last two step starts (a sudden change of step size
+            // or a placing only makes it first order for one step)
+            const double now = elementMean(e, T_);
+            double& last = lastMean_[static_cast<std::size_t>(e)];
+            age += dtDays * equivalentAgeRate(1.5 * now - 0.5 * last);
+            last = now;
+        } else {
+            age += dtDays;
+        }
         const double dQ = adiabaticRise(lc.rise, age) - adiabaticRise(lc.rise, before);
         if (dQ == 0.0) continue;
         const Eigen::Vector4d& share = share_[static_cast<std::size_t>(e)];

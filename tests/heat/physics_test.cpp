@@ -188,7 +188,7 @@ TEST(HeatPhysics, AdiabaticLiftOnEquivalentAgeFollowsTheArrheniusClock) {
             te += h / 6 * (k1.second + 2 * k2.second + 2 * k3.second + k4.second);
             t += h;
         }
-        for (std::size_t n = 2; n < row.size(); ++n) EXPECT_NEAR(row[n], T, 0.02) << "day " << row[0];
+        for (std::size_t n = 2; n < row.size(); ++n) EXPECT_NEAR(row[n], T, 1e-3) << "day " << row[0];
     }
     EXPECT_GT(T, 10.0 + 40.0 * (1.0 - std::exp(-0.8 * std::pow(4.8, 1.3))) - 1e-3);  // warm concrete ages faster
 }
