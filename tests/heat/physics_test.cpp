@@ -192,3 +192,35 @@ TEST(HeatPhysics, AdiabaticLiftOnEquivalentAgeFollowsTheArrheniusClock) {
     }
     EXPECT_GT(T, 10.0 + 40.0 * (1.0 - std::exp(-0.8 * std::pow(4.8, 1.3))) - 1e-3);  // warm concrete ages faster
 }
+
+// A column of two lifts with a film on its top face only: while lift 1
+// stands alone its top loses the heat, once lift 2 covers it that face is
+// inside and only the new top loses heat.  Each step's loss is
+// dt h w (mean of the top face's temperatures at both ends of the step).
+TEST(HeatPhysics, AFaceCoveredByTheNextLiftLosesNoMoreHeat) {
+    const fs::path dir = freshDir("covered");
+    GridCase g;
+    g.xLines = {0.0, 0.1};
+    g.yLines = evenLines(0.0, 1.0, 10);
+    g.rowLift = {1, 1, 1, 1, 1, 2, 2, 2, 2, 2};
+    g.times = {0.0, 0.5, 1.0, 1.5, 2.0, 2.5};
+    g.placingPoint = {1, 3};
+    writeGridCase(g, dir);
+    writeText(dir / "case.toml",
+              "mesh = \"case.cm\"\nparameters = \"case.cpi\"\nhistory = \"h.csv\"\nenergy = \"e.csv\"\n"
+              "[solution]\nstep = 0.5\n[concrete]\nplacing_temperature = 20\ndensity = 2000\nspecific_heat = 1000\n"
+              "conductivity = 2\nq_inf = 0\n[[lift]]\n[[lift]]\n[ambient]\nmean = 0\n[[boundary]]\nfaces = \"top\"\nh = 50\n");
+    const RunResult r = runHeat(dir);
+    ASSERT_EQ(r.status, 0) << r.console;
+    const auto T = readCsv(dir / "h.csv");
+    const auto energy = readCsv(dir / "e.csv");
+    ASSERT_EQ(energy.size(), 5u);
+    auto topMean = [&](std::size_t k, int row) { return 0.5 * (T[k][2 + 2 * row] + T[k][3 + 2 * row]); };
+    for (std::size_t k = 0; k < 5; ++k) {
+        const int row = T[k + 1][0] <= 1.0 ? 5 : 10;  // the top of what stands in the step
+        const double lost = 0.5 * 86400.0 * 50.0 * 0.1 * 0.5 * (topMean(k, row) + topMean(k + 1, row));
+        EXPECT_NEAR(energy[k][4], lost, 1e-8 * lost) << "step to day " << T[k + 1][0];
+    }
+    EXPECT_LT(T[2][2 + 2 * 5], 15.0);  // lift 1's top had cooled before it was covered
+    EXPECT_EQ(T[2][2 + 2 * 10], 20.0);  // lift 2 starts at its placing temperature
+}
