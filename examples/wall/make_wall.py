@@ -15,10 +15,12 @@ y upwards (height).  The member axis runs along the wall; MEMBER_LENGTH of it
 is modelled and divided into N_LAYERS layers.  Units: metres, MPa (MN/m2),
 days, degrees Celsius.
 
-The nodal temperatures come from a transient heat-conduction calculation done
-here on the section's own node grid: an explicit finite-difference
-(node-centred finite-volume) scheme on the rectangular section elements of
-the lifts placed so far, with
+The nodal temperatures come from thermheat, the heat analysis of this
+repository (docs/thermheat.md): the script writes the keyword file wall.toml
+from the thermal data below and runs thermheat on the files it has written,
+which fills the temperature blocks of wall.cpi.  thermheat computes the
+transient heat conduction on the section's elements of the lifts placed so
+far, with
 
   * the heat of hydration of every placed lift released as a source: the
     adiabatic temperature rise Q(age) = ADIAB_RISE * (1 - exp(-HYD_RATE * age));
@@ -28,6 +30,9 @@ the lifts placed so far, with
   * a daily cycle of the air temperature;
   * the nodes of a lift not yet placed held at the air temperature; a lift
     starts at PLACE_TEMP at its placement time.
+
+thermheat is found as ../../build/thermheat from this script, or where the
+environment variable THERMHEAT points.
 
 Material tables per lift and time point, from the age of the lift
 (age = time - placement time):
@@ -48,6 +53,7 @@ Standard library only.
 
 import math
 import os
+import subprocess
 import sys
 
 # ---------------------------------------------------------------------------
@@ -78,7 +84,8 @@ TIMES = [0.0, 0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0,
 
 # Thermal data
 CONDUCTIVITY = 2.5                 # W/(m K)
-HEAT_CAPACITY = 2.4e6              # rho * c, J/(m3 K)
+DENSITY = 2400.0                   # kg/m3 (rho c = 2.4e6 J/(m3 K))
+SPECIFIC_HEAT = 1000.0             # J/(kg K)
 ADIAB_RISE = 32.0                  # adiabatic temperature rise at full hydration [K] (slag cement)
 HYD_RATE = 0.7                     # hydration rate constant [1/day]
 PLACE_TEMP = 18.0                  # temperature of the fresh concrete [C]
@@ -201,121 +208,54 @@ def air_temp(t):
 
 
 # ---------------------------------------------------------------------------
-# Transient heat conduction on the section grid
+# Temperatures by thermheat
 # ---------------------------------------------------------------------------
 
-SEC_PER_DAY = 86400.0
+
+def heat_keywords():
+    """The keyword file of thermheat for this example (wall.toml)."""
+    return f"""# Heat analysis of the wall example (written by make_wall.py)
+mesh = "{BASE}.cm"
+parameters = "{BASE}.cpi"        # its temperature blocks are filled in place
+history = "{BASE}-heat.csv"       # temperatures of every node at every time point
+
+[concrete]                       # the same concrete in every lift
+placing_temperature = {PLACE_TEMP}
+density = {DENSITY}
+specific_heat = {SPECIFIC_HEAT}
+conductivity = {CONDUCTIVITY}
+q_inf = {ADIAB_RISE}                    # adiabatic rise Q = q_inf (1 - exp(-rate age))
+rate = {HYD_RATE}
+
+{"".join("[[lift]]" + chr(10) for _ in PLACE_DAYS)}
+[ambient]                        # daily cycle; day 0 = 08:00
+mean = {AIR_MEAN}
+amplitude = {AIR_AMPL}
+peak = {AIR_PEAK}
+
+[ground]                         # film to the ground under the footing
+temperature = {GROUND_TEMP}
+h = {H_GROUND}
+
+[[boundary]]                     # every other exposed face: film to the air
+faces = "all"
+h = {H_AIR}
+
+[[formwork]]                     # vertical faces, until FORM_DAYS after placing
+faces = "sides"
+h = {H_FORM}
+days = {FORM_DAYS}
+"""
 
 
-def temperatures(nodes, elems):
-    """Nodal temperatures at every time point (list of lists)."""
-    npt = len(nodes)
-    kday = CONDUCTIVITY * SEC_PER_DAY        # J/(day m K)
-    ngrp = len(PLACE_DAYS)
-
-    def model_at(placed):
-        """Capacities, conductances, film links and sources of the placed lifts."""
-        cap = [0.0] * npt
-        links = {}                           # (i, j) -> conductance
-        src = [[0.0] * npt for _ in range(ngrp)]   # volume of lift g per node
-        edges = {}                           # edge -> list of (element, side)
-        for k, (n1, n2, n3, n4, g) in enumerate(elems):
-            if not placed[g - 1]:
-                continue
-            w = nodes[n2 - 1][0] - nodes[n1 - 1][0]
-            h = nodes[n4 - 1][1] - nodes[n1 - 1][1]
-            for n in (n1, n2, n3, n4):
-                cap[n - 1] += HEAT_CAPACITY * w * h / 4.0
-                src[g - 1][n - 1] += w * h / 4.0
-            for a, b, gval in ((n1, n2, kday * h / 2.0 / w), (n4, n3, kday * h / 2.0 / w),
-                               (n1, n4, kday * w / 2.0 / h), (n2, n3, kday * w / 2.0 / h)):
-                key = (min(a, b), max(a, b))
-                links[key] = links.get(key, 0.0) + gval
-            for a, b, side in ((n1, n2, "bottom"), (n2, n3, "side"), (n3, n4, "top"),
-                               (n4, n1, "side")):
-                edges.setdefault((min(a, b), max(a, b)), []).append((g, side))
-        films = []                           # (node, length/2, kind, lift)
-        for (a, b), owners in edges.items():
-            if len(owners) != 1:
-                continue                     # inner edge
-            g, side = owners[0]
-            ln = math.hypot(nodes[a - 1][0] - nodes[b - 1][0], nodes[a - 1][1] - nodes[b - 1][1])
-            if side == "bottom":
-                kind = "ground" if nodes[a - 1][1] == 0.0 else "air"
-            elif side == "top":
-                kind = "air"
-            else:
-                kind = "form"
-            for n in (a, b):
-                films.append((n - 1, ln / 2.0, kind, g))
-        return cap, list(links.items()), src, films
-
-    temps = [air_temp(0.0)] * npt
-    placed = [False] * ngrp
-    result = []
-    t = 0.0
-    model = None
-    for tk in TIMES:
-        while True:
-            # placements due now
-            changed = False
-            for g in range(ngrp):
-                if not placed[g] and PLACE_DAYS[g] <= t + 1e-9:
-                    placed[g] = True
-                    changed = True
-                    for (n1, n2, n3, n4, eg) in elems:
-                        if eg == g + 1:
-                            for n in (n1, n2, n3, n4):
-                                if not any(placed[e[4] - 1] and e[4] != g + 1 and n in e[:4]
-                                           for e in elems):
-                                    temps[n - 1] = PLACE_TEMP
-            if changed or model is None:
-                model = model_at(placed)
-                cap, links, src, films = model
-                active = [c > 0.0 for c in cap]
-                # stable explicit step: dt <= C_i / sum of conductances at node i
-                gsum = [0.0] * npt
-                for (a, b), gval in links:
-                    gsum[a - 1] += gval
-                    gsum[b - 1] += gval
-                for n, half, kind, g in films:
-                    gsum[n] += max(H_AIR, H_FORM, H_GROUND) * SEC_PER_DAY * half
-                dt_max = 0.8 * min(cap[i] / gsum[i] for i in range(npt) if active[i])
-            if t >= tk - 1e-9:
-                break
-            t_next = min([tk] + [p for p in PLACE_DAYS if p > t + 1e-9])
-            dt = min(dt_max, t_next - t)
-            if t + dt > t_next - 1e-9:
-                dt = t_next - t
-            # one explicit step from t to t + dt
-            air = air_temp(t)
-            q = [0.0] * npt
-            for (a, b), gval in links:
-                f = gval * (temps[b - 1] - temps[a - 1])
-                q[a - 1] += f
-                q[b - 1] -= f
-            for n, half, kind, g in films:
-                if kind == "ground":
-                    q[n] += H_GROUND * SEC_PER_DAY * half * (GROUND_TEMP - temps[n])
-                else:
-                    hf = H_FORM if kind == "form" and t - PLACE_DAYS[g - 1] < FORM_DAYS else H_AIR
-                    q[n] += hf * SEC_PER_DAY * half * (air - temps[n])
-            for g in range(ngrp):
-                if placed[g]:
-                    a0, a1 = t - PLACE_DAYS[g], t + dt - PLACE_DAYS[g]
-                    heat = HEAT_CAPACITY * ADIAB_RISE * (math.exp(-HYD_RATE * a0)
-                                                         - math.exp(-HYD_RATE * a1))
-                    for i in range(npt):
-                        if src[g][i] > 0.0:
-                            q[i] += heat * src[g][i] / dt
-            for i in range(npt):
-                if active[i]:
-                    temps[i] += dt * q[i] / cap[i]
-                else:
-                    temps[i] = air_temp(t + dt)
-            t += dt
-        result.append(list(temps))
-    return result
+def run_thermheat(outdir):
+    here = os.path.dirname(os.path.abspath(__file__))
+    program = os.environ.get("THERMHEAT", os.path.join(here, "..", "..", "build", "thermheat"))
+    if not os.path.exists(program):
+        sys.exit(f"thermheat not found at {program}: build it first (tools/setup.sh) or set THERMHEAT")
+    status = subprocess.call([os.path.abspath(program), BASE + ".toml"], cwd=outdir)
+    if status != 0:
+        sys.exit(f"thermheat stopped with status {status}")
 
 
 # ---------------------------------------------------------------------------
@@ -360,7 +300,7 @@ def write_files(outdir):
         if not k:
             sys.exit(f"placement day {p} is not a time point")
         iplc.append(k[0])
-    temps = temperatures(nodes, elems)
+    temps = [[air_temp(t)] * npt for t in TIMES]   # placeholders: thermheat fills them
     ntim = len(TIMES)
 
     # --- .cpi ---------------------------------------------------------------
@@ -414,7 +354,7 @@ def write_files(outdir):
         L.append(f"LIFT {g}")
         L.append(f"  placed on day {PLACE_DAYS[g - 1]:g}")
     L += ["", "REMARKS", ""]
-    L.append("temperatures from make_wall.py: explicit heat conduction with hydration heat")
+    L.append(f"temperatures from thermheat ({BASE}.toml): heat conduction with hydration heat")
     for g in range(1, ngrp + 1):
         L.append(f"BAR LAYERS OF LIFT {g}")
         L.append("          count")
@@ -470,10 +410,12 @@ def write_files(outdir):
     for ext, content in ((".cpi", L), (".cm", M), (".bar", B), (".par", P)):
         with open(os.path.join(outdir, BASE + ext), "w", newline="\n") as f:
             f.write("\n".join(content) + "\n")
+    with open(os.path.join(outdir, BASE + ".toml"), "w", newline="\n") as f:
+        f.write(heat_keywords())
+    run_thermheat(outdir)
 
-    tmax = max(max(row) for row in temps)
     print(f"{BASE}: {npt} section nodes, {nelc} section elements, {nss} bars, {ntim} time points,"
-          f" {nodes_total} model nodes; highest temperature {tmax:.1f} C")
+          f" {nodes_total} model nodes")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,98 @@
+#pragma once
+// Everything the keyword file says about a heat analysis: the files, the
+// concrete of each lift, the weather, the ground, the boundary rules and the
+// time stepping.  Times in days, temperatures in deg C, lengths as in the
+// section mesh (metres), conductivity W/(m K), density kg/m3, specific heat
+// J/(kg K), film coefficients W/(m2 K).
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "heat/hydration.hpp"
+#include "heat/indexed.hpp"
+#include "heat/mesh.hpp"
+
+namespace ts::heat {
+
+struct LiftConcrete {
+    double placingTemperature = 0.0;
+    double density = 0.0;
+    double specificHeat = 0.0;
+    double conductivity = 0.0;
+    AdiabaticRise rise;
+    bool equivalentAge = false;  // rise and tables driven by the temperature-adjusted age
+    // age tables (used when the tables are written)
+    double E28 = 0.0, ft28 = 0.0, s = 0.25;
+    std::optional<double> fc28;
+};
+
+// Air temperature: a table (day, temperature) interpolated linearly, or a
+// daily cycle mean + amplitude cos(2 pi (t - peak)).
+struct Ambient {
+    std::vector<std::pair<double, double>> table;
+    double mean = 0.0, amplitude = 0.0, peak = 0.0;
+    double at(double day) const;
+};
+
+// Which faces a rule covers: a kind (top, bottom, sides, all) and optional
+// coordinate ranges that both end nodes of the face must lie in.
+struct FaceSelector {
+    enum class Kind { Top, Bottom, Sides, All } kind = Kind::All;
+    std::optional<std::pair<double, double>> xRange, yRange;
+};
+
+struct BoundaryRule {
+    FaceSelector faces;
+    std::optional<double> h;            // film coefficient
+    std::optional<double> temperature;  // its own surrounding temperature instead of the air
+    std::optional<double> fixed;        // face held at this temperature
+};
+
+struct FormworkRule {
+    FaceSelector faces;
+    double h = 0.0;
+    double days = 0.0;  // stays on this long after its lift is placed
+};
+
+struct Ground {
+    enum class Kind { None, Fixed, Body } kind = Kind::None;
+    double temperature = 0.0;
+    std::optional<double> h;  // Fixed: film to the ground; without it the faces are held
+    GroundBody body;
+    double conductivity = 0.0, density = 0.0, specificHeat = 0.0;
+};
+
+struct TableOptions {
+    bool write = false;
+    double modulusFloor = 0.0, strengthFloor = 0.0, compressiveFloor = 0.0;
+};
+
+struct HeatCase {
+    std::string keywordFile;
+    std::string meshPath, parametersPath, outputPath;
+    std::string historyCsv, energyCsv;  // empty: not written
+    double step = 1.0 / 24.0;           // largest sub-step [days]
+    double theta = 0.5;                 // 0.5 Crank-Nicolson, 1 backward Euler
+    bool lumpedCapacity = false;        // consistent capacity unless asked
+    int refine = 1;
+    List<LiftConcrete> lift;
+    Ambient ambient;
+    Ground ground;
+    std::vector<BoundaryRule> boundary;
+    std::vector<FormworkRule> formwork;
+    TableOptions tables;
+    // where the keyword file says it, for messages that come later
+    std::string liftsWhere, ambientWhere;
+};
+
+// Reads the keyword file; every fault ends the run naming the file, the line
+// and the key.  Paths in it are taken relative to its folder.  NGRP is the
+// number of lifts the parameter file holds; NGRP lifts must be described.
+HeatCase readHeatCase(const std::string& path);
+// Checks made once the parameter file is known: one lift described per lift
+// of the file, and an air temperature table that covers every time point.
+void requireLifts(const HeatCase& c, int NGRP, const std::string& parametersFile);
+void requireAmbientCovers(const HeatCase& c, double firstDay, double lastDay);
+
+}  // namespace ts::heat

@@ -1,0 +1,31 @@
+#include "heat/hydration.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ts::heat {
+
+double adiabaticRise(const AdiabaticRise& law, double age) {
+    const double t = age - law.t0;
+    if (t <= 0.0) return 0.0;
+    return law.qInf * (1.0 - std::exp(-law.rate * std::pow(t, law.exponent)));
+}
+
+double equivalentAgeRate(double T) { return std::exp(13.65 - 4000.0 / (273.0 + T)); }
+
+double betaCC(double s, double age) {
+    if (age <= 0.0) return 0.0;
+    return std::exp(s * (1.0 - std::sqrt(28.0 / age)));
+}
+
+double modulusAtAge(double E28, double s, double age, double floor) {
+    if (age <= 0.0) return floor;
+    return std::max(E28 * std::sqrt(betaCC(s, age)), floor);
+}
+
+double strengthAtAge(double f28, double s, double age, double floor) {
+    if (age <= 0.0) return floor;
+    return std::max(f28 * betaCC(s, age), floor);
+}
+
+}  // namespace ts::heat

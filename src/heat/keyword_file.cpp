@@ -1,0 +1,382 @@
+// The keyword file of the heat analysis (TOML).  Every key is looked up by
+// name; a key that no rule reads is rejected, so that a misspelt key cannot
+// silently leave a default in force.
+#include <cmath>
+#include <filesystem>
+#include <algorithm>
+#include <array>
+#include <span>
+#include <initializer_list>
+#include <sstream>
+
+#include <toml++/toml.h>
+
+#include "heat/heat_case.hpp"
+#include "heat/heat_errors.hpp"
+
+namespace ts::heat {
+
+namespace {
+
+std::string number(double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+enum class Check { Any, Positive, NonNegative, Temperature };
+
+// One table of the keyword file, with its dotted name for messages.  Each
+// reader first names the keys it knows (allow), so that a misspelt key is
+// reported as such before anything is missed for want of it.
+class Section {
+public:
+    Section(const std::string& file, const toml::table& table, std::string name)
+        : file_(file), table_(table), name_(std::move(name)) {}
+
+    std::string where(const toml::source_region& at, std::string_view key) const {
+        return file_ + ", line " + std::to_string(at.begin.line) + ", key " + path(key);
+    }
+    std::string path(std::string_view key) const { return name_.empty() ? std::string(key) : name_ + "." + std::string(key); }
+    [[noreturn]] void fail(std::string_view key, const std::string& what) const {
+        const toml::node* n = table_.get(key);
+        rejectInput(where(n ? n->source() : table_.source(), key), what);
+    }
+    bool has(std::string_view key) const { return table_.contains(key); }
+    const toml::node* node(std::string_view key) const { return table_.get(key); }
+
+    std::optional<double> real(std::string_view key, Check check = Check::Any) {
+        const toml::node* n = node(key);
+        if (n == nullptr) return std::nullopt;
+        const auto v = n->value<double>();
+        if (!v || !(n->is_number())) fail(key, "expected a number");
+        checkValue(key, *v, check);
+        return v;
+    }
+    double real(std::string_view key, double fallback, Check check) { return real(key, check).value_or(fallback); }
+    double required(std::string_view key, Check check) {
+        if (auto v = real(key, check)) return *v;
+        rejectInput(where(table_.source(), key), "missing");
+    }
+    std::optional<std::string> text(std::string_view key) {
+        const toml::node* n = node(key);
+        if (n == nullptr) return std::nullopt;
+        if (!n->is_string()) fail(key, "expected a text in quotes");
+        return n->value<std::string>();
+    }
+    std::optional<bool> flag(std::string_view key) {
+        const toml::node* n = node(key);
+        if (n == nullptr) return std::nullopt;
+        if (!n->is_boolean()) fail(key, "expected true or false");
+        return n->value<bool>();
+    }
+    std::optional<Section> sub(std::string_view key) {
+        const toml::node* n = node(key);
+        if (n == nullptr) return std::nullopt;
+        if (!n->is_table()) fail(key, "expected a table");
+        return Section(file_, *n->as_table(), path(key));
+    }
+    void checkValue(std::string_view key, double v, Check check) const {
+        if (!std::isfinite(v)) fail(key, "not a finite number");
+        if (check == Check::Positive && !(v > 0.0)) fail(key, "must be positive, is " + number(v));
+        if (check == Check::NonNegative && v < 0.0) fail(key, "must not be negative, is " + number(v));
+        if (check == Check::Temperature && v <= -273.0) fail(key, "below absolute zero: " + number(v));
+    }
+    // Rejects every key of the table that is not one of these.
+    void allow(std::initializer_list<std::string_view> keys) const { allow(std::span(keys.begin(), keys.size())); }
+    void allow(std::span<const std::string_view> keys) const {
+        for (auto&& [k, v] : table_) {
+            if (std::find(keys.begin(), keys.end(), k.str()) == keys.end()) {
+                rejectInput(where(k.source(), k.str()), "unknown key");
+            }
+        }
+    }
+    const toml::table& table() const { return table_; }
+    const std::string& file() const { return file_; }
+    std::string line() const { return file_ + ", line " + std::to_string(table_.source().begin.line); }
+
+private:
+    std::string file_;
+    const toml::table& table_;
+    std::string name_;
+};
+
+std::string resolve(const std::string& keywordFile, const std::string& p) {
+    const std::filesystem::path path(p);
+    if (path.is_absolute()) return p;
+    return (std::filesystem::path(keywordFile).parent_path() / path).string();
+}
+
+std::optional<std::pair<double, double>> range(Section& s, std::string_view key) {
+    const toml::node* n = s.node(key);
+    if (n == nullptr) return std::nullopt;
+    const toml::array* a = n->as_array();
+    if (a == nullptr || a->size() != 2 || !(*a)[0].is_number() || !(*a)[1].is_number()) {
+        s.fail(key, "expected a range [from, to] of two numbers");
+    }
+    const double lo = *(*a)[0].value<double>();
+    const double hi = *(*a)[1].value<double>();
+    if (lo > hi) s.fail(key, "range [" + number(lo) + ", " + number(hi) + "] runs backwards");
+    return std::pair{lo, hi};
+}
+
+FaceSelector faces(Section& s) {
+    FaceSelector f;
+    const std::string kind = s.text("faces").value_or("all");
+    if (kind == "top") f.kind = FaceSelector::Kind::Top;
+    else if (kind == "bottom") f.kind = FaceSelector::Kind::Bottom;
+    else if (kind == "sides") f.kind = FaceSelector::Kind::Sides;
+    else if (kind == "all") f.kind = FaceSelector::Kind::All;
+    else s.fail("faces", "\"" + kind + "\" is none of top, bottom, sides, all");
+    f.xRange = range(s, "x");
+    f.yRange = range(s, "y");
+    return f;
+}
+
+// The tables of an array of tables [[name]]; a key given once as a plain
+// table is taken as one entry.
+std::vector<Section> entries(Section& top, std::string_view key) {
+    std::vector<Section> out;
+    const toml::node* n = top.node(key);
+    if (n == nullptr) return out;
+    const toml::array* a = n->as_array();
+    if (a == nullptr) top.fail(key, "expected [[" + std::string(key) + "]] tables");
+    int i = 0;
+    for (const toml::node& e : *a) {
+        ++i;
+        if (!e.is_table()) top.fail(key, "expected [[" + std::string(key) + "]] tables");
+        out.emplace_back(top.file(), *e.as_table(), std::string(key) + "[" + std::to_string(i) + "]");
+    }
+    return out;
+}
+
+// A lift's value from its own table, else from [concrete].
+struct LiftKeys {
+    Section& own;
+    std::optional<Section>& concrete;
+    std::optional<double> real(std::string_view key, Check check) {
+        if (auto v = own.real(key, check)) return v;
+        if (concrete) return concrete->real(key, check);
+        return std::nullopt;
+    }
+    double required(std::string_view key, Check check) {
+        if (auto v = real(key, check)) return *v;
+        rejectInput(own.line() + ", key " + own.path(key), "missing, and no [concrete] value stands for it");
+    }
+    std::optional<bool> flag(std::string_view key) {
+        if (auto v = own.flag(key)) return v;
+        if (concrete) return concrete->flag(key);
+        return std::nullopt;
+    }
+};
+
+constexpr std::array<std::string_view, 13> LIFT_KEYS = {
+    "placing_temperature", "density", "specific_heat", "conductivity", "q_inf", "rate", "exponent",
+    "t0", "equivalent_age", "e28", "ft28", "s", "fc28"};
+
+LiftConcrete readLift(Section& own, std::optional<Section>& concrete, bool tables) {
+    own.allow(LIFT_KEYS);
+    LiftKeys k{own, concrete};
+    LiftConcrete c;
+    c.placingTemperature = k.required("placing_temperature", Check::Temperature);
+    c.density = k.required("density", Check::Positive);
+    c.specificHeat = k.required("specific_heat", Check::Positive);
+    c.conductivity = k.required("conductivity", Check::Positive);
+    c.rise.qInf = k.required("q_inf", Check::NonNegative);
+    c.rise.rate = k.real("rate", Check::NonNegative).value_or(0.0);
+    if (c.rise.qInf > 0.0 && !(c.rise.rate > 0.0)) c.rise.rate = k.required("rate", Check::Positive);
+    c.rise.exponent = k.real("exponent", Check::Positive).value_or(1.0);
+    c.rise.t0 = k.real("t0", Check::NonNegative).value_or(0.0);
+    c.equivalentAge = k.flag("equivalent_age").value_or(false);
+    if (tables) {
+        c.E28 = k.required("e28", Check::Positive);
+        c.ft28 = k.required("ft28", Check::Positive);
+        c.s = k.required("s", Check::Positive);
+    }
+    c.fc28 = k.real("fc28", Check::Positive);
+    return c;
+}
+
+void readAmbient(Section& top, HeatCase& c) {
+    auto air = top.sub("ambient");
+    if (!air) rejectInput(top.file() + ", key ambient", "missing: the air temperature is needed");
+    air->allow({"table", "mean", "amplitude", "peak"});
+    c.ambientWhere = air->line() + ", key ambient";
+    if (const toml::node* n = air->node("table")) {
+        c.ambientWhere = air->where(n->source(), "table");
+        const toml::array* rows = n->as_array();
+        if (rows == nullptr || rows->empty()) air->fail("table", "expected rows [day, temperature]");
+        for (const toml::node& row : *rows) {
+            const toml::array* r = row.as_array();
+            if (r == nullptr || r->size() != 2 || !(*r)[0].is_number() || !(*r)[1].is_number()) {
+                rejectInput(air->where(row.source(), "table"), "expected a row [day, temperature]");
+            }
+            const double day = *(*r)[0].value<double>();
+            const double T = *(*r)[1].value<double>();
+            if (!c.ambient.table.empty() && day <= c.ambient.table.back().first) {
+                rejectInput(air->where(row.source(), "table"), "days must increase from row to row");
+            }
+            c.ambient.table.emplace_back(day, T);
+        }
+        for (const char* k : {"mean", "amplitude", "peak"}) {
+            if (air->has(k)) air->fail(k, "give either a table or a daily cycle, not both");
+        }
+    } else {
+        c.ambient.mean = air->required("mean", Check::Temperature);
+        c.ambient.amplitude = air->real("amplitude", 0.0, Check::NonNegative);
+        c.ambient.peak = air->real("peak", 0.0, Check::Any);
+    }
+}
+
+void readGround(Section& top, HeatCase& c) {
+    auto g = top.sub("ground");
+    if (!g) return;
+    g->allow({"temperature", "h", "body"});
+    c.ground.temperature = g->required("temperature", Check::Temperature);
+    c.ground.h = g->real("h", Check::Positive);
+    if (auto body = g->sub("body")) {
+        if (c.ground.h) g->fail("h", "a ground body is held at the temperature at its depth; h has no use");
+        c.ground.kind = Ground::Kind::Body;
+        body->allow({"depth", "beyond", "rows", "columns", "conductivity", "density", "specific_heat"});
+        c.ground.body.depth = body->required("depth", Check::Positive);
+        c.ground.body.beyond = body->required("beyond", Check::Positive);
+        c.ground.body.rows = static_cast<int>(body->real("rows", 10, Check::Positive));
+        c.ground.body.columns = static_cast<int>(body->real("columns", 6, Check::Positive));
+        c.ground.conductivity = body->required("conductivity", Check::Positive);
+        c.ground.density = body->required("density", Check::Positive);
+        c.ground.specificHeat = body->required("specific_heat", Check::Positive);
+    } else {
+        c.ground.kind = Ground::Kind::Fixed;
+    }
+}
+
+void readRules(Section& top, HeatCase& c) {
+    for (Section& r : entries(top, "boundary")) {
+        r.allow({"faces", "x", "y", "h", "temperature", "fixed"});
+        BoundaryRule b;
+        b.faces = faces(r);
+        b.h = r.real("h", Check::NonNegative);
+        b.temperature = r.real("temperature", Check::Temperature);
+        b.fixed = r.real("fixed", Check::Temperature);
+        if (b.h.has_value() == b.fixed.has_value()) {
+            rejectInput(r.line() + ", key " + r.path("h"), "give either h (a film) or fixed (a held temperature)");
+        }
+        if (b.fixed && b.temperature) r.fail("temperature", "a held face has no surrounding temperature");
+        c.boundary.push_back(b);
+    }
+    for (Section& r : entries(top, "formwork")) {
+        r.allow({"faces", "x", "y", "h", "days"});
+        FormworkRule f;
+        f.faces = faces(r);
+        f.h = r.required("h", Check::NonNegative);
+        f.days = r.required("days", Check::NonNegative);
+        c.formwork.push_back(f);
+    }
+}
+
+void readSolution(Section& top, HeatCase& c) {
+    auto s = top.sub("solution");
+    if (!s) return;
+    s->allow({"step", "scheme", "capacity", "refine"});
+    c.step = s->real("step", c.step, Check::Positive);
+    if (auto scheme = s->text("scheme")) {
+        if (*scheme == "backward-euler") c.theta = 1.0;
+        else if (*scheme == "crank-nicolson") c.theta = 0.5;
+        else s->fail("scheme", "\"" + *scheme + "\" is neither backward-euler nor crank-nicolson");
+    }
+    if (auto cap = s->text("capacity")) {
+        if (*cap == "lumped") c.lumpedCapacity = true;
+        else if (*cap == "consistent") c.lumpedCapacity = false;
+        else s->fail("capacity", "\"" + *cap + "\" is neither lumped nor consistent");
+    }
+    const double refine = s->real("refine", 1.0, Check::Positive);
+    if (refine != std::floor(refine) || refine > 20) s->fail("refine", "expected a whole number 1..20");
+    c.refine = static_cast<int>(refine);
+}
+
+}  // namespace
+
+double Ambient::at(double day) const {
+    if (table.empty()) return mean + amplitude * std::cos(2.0 * M_PI * (day - peak));
+    if (day <= table.front().first) return table.front().second;
+    for (std::size_t i = 1; i < table.size(); ++i) {
+        if (day <= table[i].first) {
+            const auto [t0, T0] = table[i - 1];
+            const auto [t1, T1] = table[i];
+            return T0 + (T1 - T0) * (day - t0) / (t1 - t0);
+        }
+    }
+    return table.back().second;
+}
+
+HeatCase readHeatCase(const std::string& path) {
+    toml::table doc;
+    try {
+        doc = toml::parse_file(path);
+    } catch (const toml::parse_error& e) {
+        if (!std::filesystem::exists(path)) rejectInput(path, "cannot open the keyword file");
+        rejectInput(path + ", line " + std::to_string(e.source().begin.line), std::string(e.description()));
+    }
+    Section top(path, doc, "");
+    top.allow({"mesh", "parameters", "output", "history", "energy", "solution", "tables", "concrete", "lift",
+               "ambient", "ground", "boundary", "formwork"});
+    HeatCase c;
+    c.keywordFile = path;
+    auto file = [&](std::string_view key) -> std::string {
+        auto v = top.text(key);
+        return v ? resolve(path, *v) : std::string();
+    };
+    c.meshPath = file("mesh");
+    c.parametersPath = file("parameters");
+    if (c.meshPath.empty()) rejectInput(path + ", key mesh", "missing: the section mesh file (.cm)");
+    if (c.parametersPath.empty()) rejectInput(path + ", key parameters", "missing: the parameter file (.cpi) to fill");
+    c.outputPath = file("output");
+    if (c.outputPath.empty()) c.outputPath = c.parametersPath;
+    c.historyCsv = file("history");
+    c.energyCsv = file("energy");
+
+    readSolution(top, c);
+    if (auto t = top.sub("tables")) {
+        t->allow({"write", "e_floor", "ft_floor", "fc_floor"});
+        c.tables.write = t->flag("write").value_or(true);
+        c.tables.modulusFloor = t->real("e_floor", 0.0, Check::NonNegative);
+        c.tables.strengthFloor = t->real("ft_floor", 0.0, Check::NonNegative);
+        c.tables.compressiveFloor = t->real("fc_floor", 0.0, Check::NonNegative);
+    }
+    auto concrete = top.sub("concrete");
+    if (concrete) concrete->allow(LIFT_KEYS);
+    auto lifts = entries(top, "lift");
+    c.liftsWhere = path + ", key lift";
+    if (const toml::node* n = doc.get("lift")) c.liftsWhere = top.where(n->source(), "lift");
+    for (Section& l : lifts) {
+        c.lift.add(readLift(l, concrete, c.tables.write));
+    }
+    readAmbient(top, c);
+    readGround(top, c);
+    readRules(top, c);
+    return c;
+}
+
+void requireLifts(const HeatCase& c, int NGRP, const std::string& parametersFile) {
+    if (c.lift.size() < NGRP) {
+        rejectInput(c.liftsWhere, std::to_string(c.lift.size()) + " [[lift]] tables for the " + std::to_string(NGRP) +
+                                      " lifts of " + parametersFile + ": lift " + std::to_string(c.lift.size() + 1) +
+                                      " has no properties");
+    }
+    if (c.lift.size() > NGRP) {
+        rejectInput(c.liftsWhere, std::to_string(c.lift.size()) + " [[lift]] tables, but " + parametersFile +
+                                      " has only " + std::to_string(NGRP) + " lifts");
+    }
+}
+
+void requireAmbientCovers(const HeatCase& c, double firstDay, double lastDay) {
+    const auto& t = c.ambient.table;
+    if (t.empty()) return;
+    if (firstDay < t.front().first || lastDay > t.back().first) {
+        rejectInput(c.ambientWhere, "the table covers days " + number(t.front().first) + " to " +
+                                        number(t.back().first) + ", the time points run from day " +
+                                        number(firstDay) + " to day " + number(lastDay));
+    }
+}
+
+}  // namespace ts::heat

@@ -1,0 +1,99 @@
+#include "heat/thermheat.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "heat/heat_case.hpp"
+#include "heat/heat_errors.hpp"
+#include "heat/heat_output.hpp"
+#include "heat/history_file.hpp"
+#include "heat/hydration.hpp"
+#include "heat/mesh.hpp"
+#include "heat/transient.hpp"
+#include "io/fatal.hpp"
+
+namespace ts::heat {
+
+namespace {
+
+// Modulus, joint strength and (when fc28 is given) compressive strength of
+// every lift at every time point, at the lift's age.
+void fillTables(const HeatCase& c, const HeatHistory& h, const HistoryTemplate& tpl, HistoryFill& fill) {
+    List<List<double>> E(tpl.NGRP), ft(tpl.NGRP), fc(tpl.NGRP);
+    bool anyCompressive = false;
+    for (int g = 1; g <= tpl.NGRP; ++g) {
+        const LiftConcrete& lc = c.lift(g);
+        E(g).resize(tpl.NTIM);
+        ft(g).resize(tpl.NTIM);
+        fc(g).resize(tpl.NTIM);
+        for (int k = 1; k <= tpl.NTIM; ++k) {
+            // before and at its placing a lift has no age
+            const double age = k > tpl.IPLC(g) ? h.liftAge(g)(k) : 0.0;
+            E(g)(k) = modulusAtAge(lc.E28, lc.s, age, c.tables.modulusFloor);
+            ft(g)(k) = strengthAtAge(lc.ft28, lc.s, age, c.tables.strengthFloor);
+            if (lc.fc28) fc(g)(k) = strengthAtAge(*lc.fc28, lc.s, age, c.tables.compressiveFloor);
+        }
+        anyCompressive = anyCompressive || lc.fc28.has_value();
+    }
+    if (anyCompressive) {
+        for (int g = 1; g <= tpl.NGRP; ++g) {
+            if (!c.lift(g).fc28) rejectInput(c.liftsWhere, "fc28 is given for some lifts, not for lift " + std::to_string(g));
+        }
+        fill.compressive = fc;
+    }
+    fill.modulus = E;
+    fill.strength = ft;
+}
+
+}  // namespace
+
+int heatMain(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("usage: thermheat KEYWORDFILE.toml\n", stderr);
+        return EXIT_USAGE;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const HeatCase c = readHeatCase(argv[1]);
+    const HistoryTemplate tpl = readHistoryTemplate(c.parametersPath);
+    requireLifts(c, tpl.NGRP, c.parametersPath);
+    requireAmbientCovers(c, tpl.TIMES(1), tpl.TIMES(tpl.NTIM));
+    HeatMesh mesh = readSectionMesh(c.meshPath, tpl.NPT, tpl.NGRP, tpl.path);
+    refineMesh(mesh, c.refine);
+    List<int> groundBottom;
+    if (c.ground.kind == Ground::Kind::Body) groundBottom = addGroundBody(mesh, c.ground.body);
+
+    HeatSchedule when;
+    when.times = tpl.TIMES;
+    when.placingDay.resize(tpl.NGRP);
+    for (int g = 1; g <= tpl.NGRP; ++g) when.placingDay(g) = tpl.TIMES(tpl.IPLC(g));
+
+    const HeatHistory h = runHeatAnalysis(c, mesh, when, groundBottom);
+
+    HistoryFill fill;
+    fill.temperature = h.temperature;
+    for (int k = 1; k <= tpl.NTIM; ++k) {
+        for (double T : h.temperature(k)) {
+            if (!(std::abs(T) < 9999.99)) {
+                fatalStop("a temperature of " + std::to_string(T) + " at time point " + std::to_string(k) +
+                          " does not fit the parameter file's field; nothing was written");
+            }
+        }
+    }
+    if (c.tables.write) fillTables(c, h, tpl, fill);
+    std::vector<std::pair<std::string, std::string>> files{{c.outputPath, fillHistory(tpl, fill)}};
+    if (!c.historyCsv.empty()) files.emplace_back(c.historyCsv, historyCsv(when, h));
+    if (!c.energyCsv.empty()) files.emplace_back(c.energyCsv, energyCsv(h));
+    writeAllOrNone(files);
+
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(stderr,
+                 "thermheat: %d nodes (%d of the section file), %d elements, %d time points, %d sub-steps, "
+                 "%d factorisations, %.3f s\n"
+                 "thermheat: highest temperature %.2f C at node %d on day %.3f; wrote %s\n",
+                 mesh.nodes(), mesh.sectionNodes, mesh.element.size(), tpl.NTIM, h.substeps, h.factorisations, seconds,
+                 h.peak, h.peakNode, h.peakDay, c.outputPath.c_str());
+    return 0;
+}
+
+}  // namespace ts::heat

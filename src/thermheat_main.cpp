@@ -1,0 +1,3 @@
+#include "heat/thermheat.hpp"
+
+int main(int argc, char** argv) { return ts::heat::heatMain(argc, argv); }

@@ -1,0 +1,116 @@
+// Bad input ends the run with one message that names the file, the line and
+// the key (or field), with status 1, and leaves every file as it was.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "heat/heat_cases.hpp"
+
+using namespace heat_test;
+
+namespace {
+
+// Line numbers below refer to this text.
+const std::string GOOD_KEYWORDS =
+    "mesh = \"case.cm\"\n"               // 1
+    "parameters = \"case.cpi\"\n"        // 2
+    "history = \"h.csv\"\n"              // 3
+    "\n"                                 // 4
+    "[[lift]]\n"                         // 5
+    "placing_temperature = 15.0\n"       // 6
+    "density = 2300\n"                   // 7
+    "specific_heat = 950\n"              // 8
+    "conductivity = 1.9\n"               // 9
+    "q_inf = 40\n"                       // 10
+    "rate = 0.8\n"                       // 11
+    "\n"                                 // 12
+    "[ambient]\n"                        // 13
+    "table = [[0, 10], [7, 12]]\n";      // 14
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+}
+
+GridCase grid(int lifts) {
+    GridCase g;
+    g.xLines = {0.0, 0.3, 0.6};
+    g.yLines = {0.0, 0.3, 0.6};
+    g.rowLift = lifts == 1 ? std::vector<int>{1, 1} : std::vector<int>{1, 2};
+    g.times = {0.0, 1.0, 2.0, 4.0, 7.0};
+    g.placingPoint = lifts == 1 ? std::vector<int>{1} : std::vector<int>{1, 3};
+    return g;
+}
+
+struct BadCase {
+    const char* name;
+    int lifts;                                  // lifts of the parameter file
+    std::function<std::string()> keywords;      // the keyword file
+    std::function<void(const fs::path&)> edit;  // edits of the other files, if any
+    const char* expected;                       // what the message must say
+};
+
+}  // namespace
+
+TEST(HeatBadInput, StopsNamingFileLineAndKeyAndWritesNothing) {
+    const BadCase cases[] = {
+        {"unknown key", 1, [] { return replaced(GOOD_KEYWORDS, "conductivity", "conductivty"); }, nullptr,
+         "INPUT ERROR in case.toml, line 9, key lift[1].conductivty: unknown key"},
+        {"unknown table", 1, [] { return GOOD_KEYWORDS + "[ambiant]\nmean = 3\n"; }, nullptr,
+         "INPUT ERROR in case.toml, line 15, key ambiant: unknown key"},
+        {"lift without properties", 2, [] { return GOOD_KEYWORDS; }, nullptr,
+         "INPUT ERROR in case.toml, line 5, key lift: 1 [[lift]] tables for the 2 lifts of case.cpi: lift 2 has no properties"},
+        {"lift missing a property", 1, [] { return replaced(GOOD_KEYWORDS, "density = 2300\n", ""); }, nullptr,
+         "INPUT ERROR in case.toml, line 5, key lift[1].density: missing"},
+        {"negative conductivity", 1, [] { return replaced(GOOD_KEYWORDS, "= 1.9", "= -1.9"); }, nullptr,
+         "INPUT ERROR in case.toml, line 9, key lift[1].conductivity: must be positive, is -1.9"},
+        {"not a number", 1, [] { return replaced(GOOD_KEYWORDS, "= 2300", "= \"heavy\""); }, nullptr,
+         "INPUT ERROR in case.toml, line 7, key lift[1].density: expected a number"},
+        {"time point outside the history", 1, [] { return replaced(GOOD_KEYWORDS, "[7, 12]", "[3, 12]"); }, nullptr,
+         "INPUT ERROR in case.toml, line 14, key ambient.table: the table covers days 0 to 3, the time points run "
+         "from day 0 to day 7"},
+        {"syntax", 1, [] { return replaced(GOOD_KEYWORDS, "q_inf = 40", "q_inf = = 40"); }, nullptr,
+         "INPUT ERROR in case.toml, line 10:"},
+        {"placing outside the time points", 1, [] { return GOOD_KEYWORDS; },
+         [](const fs::path& dir) {
+             // the lift record (25X,2I5,10X,I5): placing time point 9 of 5
+             writeText(dir / "case.cpi", replaced(readText(dir / "case.cpi"), "LIFT                         0    0              1",
+                                                  "LIFT                         0    0              9"));
+         },
+         "INPUT ERROR in case.cpi, line 44: lift 1 is placed at time point 9, outside the time points 1..5"},
+        {"mesh of another section", 1, [] { return GOOD_KEYWORDS; },
+         [](const fs::path& dir) { writeText(dir / "case.cm", replaced(readText(dir / "case.cm"), "    9    4", "    8    4")); },
+         "INPUT ERROR in case.cm, line 3: NPT = 8 nodes, but case.cpi gives NPT = 9"},
+    };
+    for (const BadCase& bc : cases) {
+        const fs::path dir = freshDir(bc.name);
+        writeGridCase(grid(bc.lifts), dir);
+        writeText(dir / "case.toml", bc.keywords());
+        if (bc.edit) bc.edit(dir);
+        // an earlier history is left alone as well
+        writeText(dir / "h.csv", "earlier\n");
+        const std::string cpi = readText(dir / "case.cpi");
+        const RunResult r = runHeat(dir);
+        EXPECT_EQ(r.status, 1) << bc.name << "\n" << r.console;
+        EXPECT_NE(r.console.find(bc.expected), std::string::npos) << bc.name << "\n" << r.console;
+        EXPECT_EQ(readText(dir / "case.cpi"), cpi) << bc.name;
+        EXPECT_EQ(readText(dir / "h.csv"), "earlier\n") << bc.name;
+        for (const auto& f : fs::directory_iterator(dir)) {
+            EXPECT_EQ(f.path().filename().string().find("tmp"), std::string::npos) << bc.name << ": " << f.path();
+        }
+    }
+}
+
+TEST(HeatBadInput, GoodKeywordsRunAndAWrongCallIsAUsageError) {
+    const fs::path dir = freshDir("good");
+    writeGridCase(grid(1), dir);
+    writeText(dir / "case.toml", GOOD_KEYWORDS);
+    const RunResult r = runHeat(dir);
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(readCsv(dir / "h.csv").size(), 5u);
+    EXPECT_EQ(runHeat(dir, "").status, 2);
+    const RunResult missing = runHeat(dir, "nothing.toml");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.console.find("nothing.toml"), std::string::npos) << missing.console;
+}
