@@ -261,6 +261,18 @@ struct ScanPoint {
     double day = 0.0;
 };
 
+// Points whose scanned index ties with the best within the three digits of
+// ".scs" (symmetric nodes of a section often do).
+struct Scan {
+    ScanPoint best;
+    std::vector<ScanPoint> all;
+    bool ties(int node, double day) const {
+        for (const ScanPoint& p : all)
+            if (p.node == node && std::abs(p.day - day) < 0.0005 && p.index <= best.index * 1.005) return true;
+        return false;
+    }
+};
+
 std::vector<std::string> lines(const fs::path& file) {
     std::ifstream in(file);
     std::vector<std::string> v;
@@ -268,7 +280,7 @@ std::vector<std::string> lines(const fs::path& file) {
     return v;
 }
 
-ScanPoint bruteForceScan(const fs::path& dir, double pkn) {
+Scan bruteForceScan(const fs::path& dir, double pkn) {
     // lift of each node: the lowest lift with an element there (.cm: nodes, then
     // elements "no, 4 corners, lift")
     const auto cm = lines(dir / "wall.cm");
@@ -300,7 +312,7 @@ ScanPoint bruteForceScan(const fs::path& dir, double pkn) {
     const auto scs = e2e::readResults(dir / "wall.scs");
     const auto dis = e2e::readResults(dir / "wall.dis");
     std::vector<double> frozen(static_cast<std::size_t>(npt) + 1, 0.0);
-    ScanPoint best;
+    Scan scan;
     for (std::size_t s = 0; s < scs.size(); ++s) {
         for (int j = 1; j <= npt; ++j) {
             const double sigma = scs[s].values[static_cast<std::size_t>(j - 1)];
@@ -312,21 +324,23 @@ ScanPoint bruteForceScan(const fs::path& dir, double pkn) {
                 frozen[static_cast<std::size_t>(j)] = R;
             if (frozen[static_cast<std::size_t>(j)] != 0.0) R = frozen[static_cast<std::size_t>(j)];
             if (R <= 0.1 || sigma <= 0.0) continue;  // not placed, or not in tension
-            if (R / sigma < best.index) best = {R / sigma, j, scs[s].time};
+            scan.all.push_back({R / sigma, j, scs[s].time});
+            if (R / sigma < scan.best.index) scan.best = scan.all.back();
         }
     }
-    return best;
+    return scan;
 }
 
 void checkCriticalPoint(const fs::path& dir_) {
-    const ScanPoint scan = bruteForceScan(dir_, 1.0e6);
+    const Scan found = bruteForceScan(dir_, 1.0e6);
+    const ScanPoint& scan = found.best;
     ASSERT_NE(scan.node, 0);
     const std::string sum = e2e::readText(dir_ / "wall.sum");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(sum, m, std::regex("critical point: joint node (\\d+) at .* on day (\\S+) .*crack index (\\S+)")))
         << sum;
-    EXPECT_EQ(std::stoi(m[1]), scan.node) << sum;
-    EXPECT_NEAR(std::stod(m[2]), scan.day, 0.0005) << sum;
+    EXPECT_TRUE(found.ties(std::stoi(m[1]), std::stod(m[2]))) << "scan: node " << scan.node << " day " << scan.day
+                                                               << "\n" << sum;
     EXPECT_NEAR(std::stod(m[3]), scan.index, 0.005 * scan.index) << sum;  // 3 digits of ".scs"
 }
 
@@ -362,7 +376,10 @@ void checkOnAndOff(const fs::path& on, const fs::path& off, const std::string& b
         EXPECT_FALSE(fs::exists(off / (base + ext))) << base << ext;
     }
     EXPECT_FALSE(fs::exists(off / (base + ".vtk")));
-    EXPECT_EQ(e2e::readText(off / "stderr.txt"), "") << base;
+    // input warnings may stand on standard error, the short summary may not
+    const std::string offErr = e2e::readText(off / "stderr.txt");
+    for (const char* line : {"critical joint point", "cracked joint springs", "summary: "})
+        EXPECT_EQ(offErr.find(line), std::string::npos) << base << ": " << offErr;
 }
 
 struct Runs {
