@@ -155,6 +155,26 @@ TEST(StepTable, NamesTheStepsThatEndAtThePassLimitAsTheConsoleDoes) {
         << listed;
 }
 
+TEST(ExtraResults, ARunStoppedInAStepKeepsTheCompletedSteps) {
+    // A temperature too wide for the history file's columns stops the run
+    // when step 2 reads it back.
+    auto c = cooling("midway", {30.0, 20.0, 12.0}, {9.0, 9.0, 9.0});
+    const fs::path dir = e2e::freshDir(c.base);
+    e2e::writeCase(c, dir);
+    std::string cpi = e2e::readText(dir / "midway.cpi");
+    const std::string third = "   12.00   12.00";
+    ASSERT_NE(cpi.find(third), std::string::npos);
+    cpi.replace(cpi.find(third), third.size(), " 150000.   12.00");
+    std::ofstream(dir / "midway.cpi") << cpi;
+    const auto run = e2e::runProgram(dir, {c.base});
+    ASSERT_EQ(run.status, 1) << run.console;
+    EXPECT_EQ(static_cast<int>(readCsv(dir / "midway.joints.csv").size()), c.npt());
+    EXPECT_EQ(readCsv(dir / "midway.steps.csv").size(), 1u);
+    EXPECT_NE(e2e::readText(dir / "midway.sum").find("steps: 1 of 2 written"), std::string::npos);
+    EXPECT_NE(e2e::readText(dir / "midway.pvd").find("midway.vtk/member_0001.vtu"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "midway.vtk" / "joint_0001.vtu"));
+}
+
 TEST(CrackState, ASpringDrivenPastItsStrengthSoftensThenOpens) {
     // The bending of the joint grows step by step; the top row is a lift of
     // its own with a low strength: its springs stay elastic, soften, then
