@@ -10,6 +10,7 @@
 #include "heat/history_file.hpp"
 #include "heat/hydration.hpp"
 #include "heat/mesh.hpp"
+#include "heat/paraview_series.hpp"
 #include "heat/transient.hpp"
 #include "io/fatal.hpp"
 
@@ -68,7 +69,7 @@ int heatMain(int argc, char** argv) {
     when.placingDay.resize(tpl.NGRP);
     for (int g = 1; g <= tpl.NGRP; ++g) when.placingDay(g) = tpl.TIMES(tpl.IPLC(g));
 
-    const HeatHistory h = runHeatAnalysis(c, mesh, when, groundBottom);
+    const HeatHistory h = runHeatAnalysis(c, mesh, when, groundBottom, !c.paraview.empty());
 
     HistoryFill fill;
     fill.temperature = h.temperature;
@@ -84,6 +85,9 @@ int heatMain(int argc, char** argv) {
     std::vector<std::pair<std::string, std::string>> files{{c.outputPath, fillHistory(tpl, fill)}};
     if (!c.historyCsv.empty()) files.emplace_back(c.historyCsv, historyCsv(when, h));
     if (!c.energyCsv.empty()) files.emplace_back(c.energyCsv, energyCsv(h));
+    if (!c.paraview.empty()) {
+        for (auto& f : paraviewSeries(c.paraview, mesh, when, h)) files.push_back(std::move(f));
+    }
     writeAllOrNone(files);
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -59,8 +59,8 @@ struct Configuration {
 
 class HeatWorkspace {
 public:
-    HeatWorkspace(const HeatCase& c, const HeatMesh& m, const HeatSchedule& w, const List<int>& groundBottom)
-        : c_(c), m_(m), when_(w), N_(m.nodes()), E_(m.element.size()) {
+    HeatWorkspace(const HeatCase& c, const HeatMesh& m, const HeatSchedule& w, const List<int>& groundBottom, bool keepField)
+        : c_(c), m_(m), when_(w), N_(m.nodes()), E_(m.element.size()), keepField_(keepField) {
         for (int n : groundBottom) groundBottom_.insert(n);
         findEdges();
         measureSection();
@@ -108,6 +108,7 @@ private:
     const HeatMesh& m_;
     const HeatSchedule& when_;
     const int N_, E_;
+    const bool keepField_;
     std::set<int> groundBottom_;
     std::vector<Edge> edges_;
     double sectionBottom_ = 0.0, tolerance_ = 0.0;
@@ -456,6 +457,12 @@ void HeatWorkspace::record(int k, HeatHistory& h) const {
     for (int i = 1; i <= m_.sectionNodes; ++i) row(i) = T_(dof(i));
     h.temperature(k) = row;
     h.air(k) = c_.ambient.at(when_.times(k));
+    if (keepField_) {
+        h.field(k).resize(N_);
+        for (int i = 1; i <= N_; ++i) h.field(k)(i) = T_(dof(i));
+        h.placed(k).resize(E_);
+        for (int e = 1; e <= E_; ++e) h.placed(k)(e) = placed_[static_cast<std::size_t>(m_.element(e).lift)];
+    }
     for (int g = 1; g <= c_.lift.size(); ++g) {
         if (!placed_[static_cast<std::size_t>(g)]) continue;
         if (!c_.lift(g).equivalentAge) {
@@ -478,6 +485,7 @@ HeatHistory HeatWorkspace::run() {
     const int ntim = when_.times.size();
     h.temperature.resize(ntim);
     h.air.resize(ntim);
+    if (keepField_) h.field.resize(ntim), h.placed.resize(ntim);
     h.liftAge.resize(c_.lift.size(), List<double>(ntim, 0.0));
 
     // sub-steps never straddle a time point, a placing or a formwork removal
@@ -518,8 +526,8 @@ HeatHistory HeatWorkspace::run() {
 }  // namespace
 
 HeatHistory runHeatAnalysis(const HeatCase& c, const HeatMesh& mesh, const HeatSchedule& when,
-                            const List<int>& groundBottom) {
-    HeatWorkspace w(c, mesh, when, groundBottom);
+                            const List<int>& groundBottom, bool keepField) {
+    HeatWorkspace w(c, mesh, when, groundBottom, keepField);
     return w.run();
 }
 
