@@ -93,10 +93,13 @@ int heatMain(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fprintf(stderr,
                  "thermheat: %d nodes (%d of the section file), %d elements, %d time points, %d sub-steps, "
-                 "%d factorisations, %.3f s\n"
-                 "thermheat: highest temperature %.2f C at node %d on day %.3f; wrote %s\n",
-                 mesh.nodes(), mesh.sectionNodes, mesh.element.size(), tpl.NTIM, h.substeps, h.factorisations, seconds,
-                 h.peak, h.peakNode, h.peakDay, c.outputPath.c_str());
+                 "%d factorisations, %.3f s\n",
+                 mesh.nodes(), mesh.sectionNodes, mesh.element.size(), tpl.NTIM, h.substeps, h.factorisations, seconds);
+    if (h.peakNode > 0) {
+        std::fprintf(stderr, "thermheat: highest temperature %.2f C at node %d on day %.3f\n", h.peak, h.peakNode,
+                     h.peakDay);
+    }
+    std::fprintf(stderr, "thermheat: wrote %s\n", c.outputPath.c_str());
     return 0;
 }
 
