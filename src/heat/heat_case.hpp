@@ -72,6 +72,7 @@ struct HeatCase {
     std::string keywordFile;
     std::string meshPath, parametersPath, outputPath;
     std::string historyCsv, energyCsv;  // empty: not written
+    std::string paraview;               // base of a ParaView series (.pvd + .vtu); empty: none
     double step = 1.0 / 24.0;           // largest sub-step [days]
     double theta = 0.5;                 // 0.5 Crank-Nicolson, 1 backward Euler
     bool lumpedCapacity = false;        // consistent capacity unless asked

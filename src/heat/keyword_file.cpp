@@ -318,7 +318,7 @@ HeatCase readHeatCase(const std::string& path) {
         rejectInput(path + ", line " + std::to_string(e.source().begin.line), std::string(e.description()));
     }
     Section top(path, doc, "");
-    top.allow({"mesh", "parameters", "output", "history", "energy", "solution", "tables", "concrete", "lift",
+    top.allow({"mesh", "parameters", "output", "history", "energy", "paraview", "solution", "tables", "concrete", "lift",
                "ambient", "ground", "boundary", "formwork"});
     HeatCase c;
     c.keywordFile = path;
@@ -334,6 +334,7 @@ HeatCase readHeatCase(const std::string& path) {
     if (c.outputPath.empty()) c.outputPath = c.parametersPath;
     c.historyCsv = file("history");
     c.energyCsv = file("energy");
+    c.paraview = file("paraview");
 
     readSolution(top, c);
     if (auto t = top.sub("tables")) {

@@ -10,6 +10,7 @@
 #include "heat/history_file.hpp"
 #include "heat/hydration.hpp"
 #include "heat/mesh.hpp"
+#include "heat/paraview_series.hpp"
 #include "heat/transient.hpp"
 #include "io/fatal.hpp"
 
@@ -68,7 +69,7 @@ int heatMain(int argc, char** argv) {
     when.placingDay.resize(tpl.NGRP);
     for (int g = 1; g <= tpl.NGRP; ++g) when.placingDay(g) = tpl.TIMES(tpl.IPLC(g));
 
-    const HeatHistory h = runHeatAnalysis(c, mesh, when, groundBottom);
+    const HeatHistory h = runHeatAnalysis(c, mesh, when, groundBottom, !c.paraview.empty());
 
     HistoryFill fill;
     fill.temperature = h.temperature;
@@ -84,15 +85,21 @@ int heatMain(int argc, char** argv) {
     std::vector<std::pair<std::string, std::string>> files{{c.outputPath, fillHistory(tpl, fill)}};
     if (!c.historyCsv.empty()) files.emplace_back(c.historyCsv, historyCsv(when, h));
     if (!c.energyCsv.empty()) files.emplace_back(c.energyCsv, energyCsv(h));
+    if (!c.paraview.empty()) {
+        for (auto& f : paraviewSeries(c.paraview, mesh, when, h)) files.push_back(std::move(f));
+    }
     writeAllOrNone(files);
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fprintf(stderr,
                  "thermheat: %d nodes (%d of the section file), %d elements, %d time points, %d sub-steps, "
-                 "%d factorisations, %.3f s\n"
-                 "thermheat: highest temperature %.2f C at node %d on day %.3f; wrote %s\n",
-                 mesh.nodes(), mesh.sectionNodes, mesh.element.size(), tpl.NTIM, h.substeps, h.factorisations, seconds,
-                 h.peak, h.peakNode, h.peakDay, c.outputPath.c_str());
+                 "%d factorisations, %.3f s\n",
+                 mesh.nodes(), mesh.sectionNodes, mesh.element.size(), tpl.NTIM, h.substeps, h.factorisations, seconds);
+    if (h.peakNode > 0) {
+        std::fprintf(stderr, "thermheat: highest temperature %.2f C at node %d on day %.3f\n", h.peak, h.peakNode,
+                     h.peakDay);
+    }
+    std::fprintf(stderr, "thermheat: wrote %s\n", c.outputPath.c_str());
     return 0;
 }
 

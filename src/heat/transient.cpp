@@ -59,8 +59,8 @@ struct Configuration {
 
 class HeatWorkspace {
 public:
-    HeatWorkspace(const HeatCase& c, const HeatMesh& m, const HeatSchedule& w, const List<int>& groundBottom)
-        : c_(c), m_(m), when_(w), N_(m.nodes()), E_(m.element.size()) {
+    HeatWorkspace(const HeatCase& c, const HeatMesh& m, const HeatSchedule& w, const List<int>& groundBottom, bool keepField)
+        : c_(c), m_(m), when_(w), N_(m.nodes()), E_(m.element.size()), keepField_(keepField) {
         for (int n : groundBottom) groundBottom_.insert(n);
         findEdges();
         measureSection();
@@ -94,6 +94,11 @@ private:
     bool selects(const FaceSelector& s, int element, int side, int a, int b) const;
     void assemble(const Configuration& cfg, double dtSeconds);
     void step(double from, double to, const Configuration& cfg, HeatHistory& h);
+    // heat of hydration released in the step by each node's share [J/m]; advances the ages
+    Vector hydrationHeat(const Configuration& cfg, double dtDays, double& generated);
+    Vector solveStep(const Configuration& cfg, const Vector& rhs, double air) const;
+    void account(const Configuration& cfg, const Vector& Told, const Vector& Tnew, const Vector& rhs, double airFrom,
+                 double airTo, EnergyStep& en) const;
     void record(int k, HeatHistory& h) const;
     double elementMean(int e, const Vector& T) const;
     double rhoC(int e) const;
@@ -103,6 +108,7 @@ private:
     const HeatMesh& m_;
     const HeatSchedule& when_;
     const int N_, E_;
+    const bool keepField_;
     std::set<int> groundBottom_;
     std::vector<Edge> edges_;
     double sectionBottom_ = 0.0, tolerance_ = 0.0;
@@ -332,6 +338,12 @@ void HeatWorkspace::assemble(const Configuration& cfg, double dtSeconds) {
     }
     Aff_.resize(free, free);
     Aff_.setFromTriplets(fT.begin(), fT.end());
+    if (free == 0) {  // nothing placed yet, or every placed node held
+        cfg_ = cfg;
+        dtSeconds_ = dtSeconds;
+        built_ = true;
+        return;
+    }
     solver_.compute(Aff_);
     if (solver_.info() != Eigen::Success) {
         fatalStop("the heat conduction matrix could not be factorised: is every placed element connected and "
@@ -348,15 +360,9 @@ double HeatWorkspace::elementMean(int e, const Vector& T) const {
     return sum / 4.0;
 }
 
-void HeatWorkspace::step(double from, double to, const Configuration& cfg, HeatHistory& h) {
-    const double dtDays = to - from, dt = dtDays * SECONDS_PER_DAY, theta = c_.theta;
-    if (!built_ || std::abs(dt - dtSeconds_) > 1e-9 * dt || !(cfg == cfg_)) {
-        assemble(cfg, dt);
-        ++h.factorisations;
-    }
-    // heat of hydration released in the step, per node [J/m]
+Vector HeatWorkspace::hydrationHeat(const Configuration& cfg, double dtDays, double& generated) {
     Vector G = Vector::Zero(N_);
-    double generated = 0.0;
+    generated = 0.0;
     for (int e = 1; e <= E_; ++e) {
         const int g = m_.element(e).lift;
         if (g == GROUND_LIFT || !cfg.activeElement[static_cast<std::size_t>(e)]) continue;
@@ -380,32 +386,34 @@ void HeatWorkspace::step(double from, double to, const Configuration& cfg, HeatH
         for (int i = 0; i < 4; ++i) G(dof(m_.element(e).node[static_cast<std::size_t>(i)])) += rhoC(e) * dQ * share(i);
         generated += rhoC(e) * dQ * share.sum();
     }
-    const double airFrom = c_.ambient.at(from), airTo = c_.ambient.at(to);
-    const Vector Ffrom = airLoad_ * airFrom + ownLoad_, Fto = airLoad_ * airTo + ownLoad_;
-    const Vector Told = T_;
-    const Vector rhs = C_ * Told - ((1.0 - theta) * dt) * (L_ * Told) + dt * (theta * Fto + (1.0 - theta) * Ffrom) + G;
+    return G;
+}
 
+Vector HeatWorkspace::solveStep(const Configuration& cfg, const Vector& rhs, double air) const {
     // held nodes take their values; the free equations carry them over
-    Vector Tnew = Told;
-    for (auto [n, T] : cfg.held) Tnew(dof(n)) = T;
+    Vector T = T_;
+    for (auto [n, value] : cfg.held) T(dof(n)) = value;
     const Vector b = rhs - A_ * heldValues_;
-    const Eigen::Index nFree = Aff_.rows();
-    Vector bf(nFree);
+    Vector bf(Aff_.rows());
     for (int i = 0; i < N_; ++i) {
         if (equation_[static_cast<std::size_t>(i)] >= 0) bf(equation_[static_cast<std::size_t>(i)]) = b(i);
     }
-    const Vector x = solver_.solve(bf);
+    const Vector x = bf.size() > 0 ? Vector(solver_.solve(bf)) : Vector();
     for (int i = 0; i < N_; ++i) {
-        if (equation_[static_cast<std::size_t>(i)] >= 0) Tnew(i) = x(equation_[static_cast<std::size_t>(i)]);
+        if (equation_[static_cast<std::size_t>(i)] >= 0) T(i) = x(equation_[static_cast<std::size_t>(i)]);
     }
     for (int n = 1; n <= N_; ++n) {
-        if (!nodeActive_[static_cast<std::size_t>(n)]) Tnew(dof(n)) = airTo;  // not yet placed: the air
+        if (!nodeActive_[static_cast<std::size_t>(n)]) T(dof(n)) = air;  // not yet placed: the air
     }
+    return T;
+}
 
-    // Energy of the step, each term from its own definition: stored from the
-    // nodal capacities, film losses edge by edge, held faces from the
-    // residual of their equations (the heat they take out).
-    EnergyStep en{from, to, generated, 0.0, 0.0};
+// Each term from its own definition: stored from the nodal capacities, film
+// losses face by face, held faces from the residual of their equations (the
+// heat they take out).
+void HeatWorkspace::account(const Configuration& cfg, const Vector& Told, const Vector& Tnew, const Vector& rhs,
+                            double airFrom, double airTo, EnergyStep& en) const {
+    const double dt = (en.to - en.from) * SECONDS_PER_DAY, theta = c_.theta;
     for (int n = 1; n <= N_; ++n) {
         if (nodeActive_[static_cast<std::size_t>(n)]) en.stored += capacity_(dof(n)) * (Tnew(dof(n)) - Told(dof(n)));
     }
@@ -416,8 +424,24 @@ void HeatWorkspace::step(double from, double to, const Configuration& cfg, HeatH
     }
     if (!cfg.held.empty()) {
         const Vector residual = A_ * Tnew - rhs;
-        for (auto [n, T] : cfg.held) en.lost -= residual(dof(n));
+        for (const auto& held : cfg.held) en.lost -= residual(dof(held.first));
     }
+}
+
+void HeatWorkspace::step(double from, double to, const Configuration& cfg, HeatHistory& h) {
+    const double dtDays = to - from, dt = dtDays * SECONDS_PER_DAY, theta = c_.theta;
+    if (!built_ || std::abs(dt - dtSeconds_) > 1e-9 * dt || !(cfg == cfg_)) {
+        assemble(cfg, dt);
+        ++h.factorisations;
+    }
+    EnergyStep en{from, to, 0.0, 0.0, 0.0};
+    const Vector G = hydrationHeat(cfg, dtDays, en.generated);
+    const double airFrom = c_.ambient.at(from), airTo = c_.ambient.at(to);
+    const Vector Ffrom = airLoad_ * airFrom + ownLoad_, Fto = airLoad_ * airTo + ownLoad_;
+    // (C + theta dt L) T' = (C - (1 - theta) dt L) T + dt (theta F' + (1 - theta) F) + G
+    const Vector rhs = C_ * T_ - ((1.0 - theta) * dt) * (L_ * T_) + dt * (theta * Fto + (1.0 - theta) * Ffrom) + G;
+    const Vector Tnew = solveStep(cfg, rhs, airTo);
+    account(cfg, T_, Tnew, rhs, airFrom, airTo, en);
     h.energy.push_back(en);
     T_ = Tnew;
     ++h.substeps;
@@ -433,6 +457,12 @@ void HeatWorkspace::record(int k, HeatHistory& h) const {
     for (int i = 1; i <= m_.sectionNodes; ++i) row(i) = T_(dof(i));
     h.temperature(k) = row;
     h.air(k) = c_.ambient.at(when_.times(k));
+    if (keepField_) {
+        h.field(k).resize(N_);
+        for (int i = 1; i <= N_; ++i) h.field(k)(i) = T_(dof(i));
+        h.placed(k).resize(E_);
+        for (int e = 1; e <= E_; ++e) h.placed(k)(e) = placed_[static_cast<std::size_t>(m_.element(e).lift)];
+    }
     for (int g = 1; g <= c_.lift.size(); ++g) {
         if (!placed_[static_cast<std::size_t>(g)]) continue;
         if (!c_.lift(g).equivalentAge) {
@@ -455,6 +485,7 @@ HeatHistory HeatWorkspace::run() {
     const int ntim = when_.times.size();
     h.temperature.resize(ntim);
     h.air.resize(ntim);
+    if (keepField_) h.field.resize(ntim), h.placed.resize(ntim);
     h.liftAge.resize(c_.lift.size(), List<double>(ntim, 0.0));
 
     // sub-steps never straddle a time point, a placing or a formwork removal
@@ -495,8 +526,8 @@ HeatHistory HeatWorkspace::run() {
 }  // namespace
 
 HeatHistory runHeatAnalysis(const HeatCase& c, const HeatMesh& mesh, const HeatSchedule& when,
-                            const List<int>& groundBottom) {
-    HeatWorkspace w(c, mesh, when, groundBottom);
+                            const List<int>& groundBottom, bool keepField) {
+    HeatWorkspace w(c, mesh, when, groundBottom, keepField);
     return w.run();
 }
 

@@ -27,6 +27,8 @@ struct EnergyStep {
 
 struct HeatHistory {
     List<List<double>> temperature;  // (k)(i): time point k, node i of the section mesh file
+    List<List<double>> field;        // (k)(i): every node of the heat mesh (kept for a ParaView series)
+    List<List<char>> placed;         // (k)(e): element e placed at time point k (same)
     List<double> air;                // (k)
     List<List<double>> liftAge;      // (g)(k): age, or temperature-adjusted age, of each lift [days]
     std::vector<EnergyStep> energy;
@@ -39,6 +41,6 @@ struct HeatHistory {
 // groundBottom: nodes held at the ground temperature (the lower boundary of
 // a ground body; empty otherwise).
 HeatHistory runHeatAnalysis(const HeatCase& c, const HeatMesh& mesh, const HeatSchedule& when,
-                            const List<int>& groundBottom);
+                            const List<int>& groundBottom, bool keepField = false);
 
 }  // namespace ts::heat

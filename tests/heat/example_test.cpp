@@ -192,3 +192,25 @@ TEST(WallExample, PeakMovesLessThanAFifthOfAKelvinWhenStepAndMeshAreHalved) {
     EXPECT_LT(std::abs(peakOf(a.console) - peakOf(b.console)), 0.2) << a.console << b.console;
     EXPECT_GT(peakOf(a.console), 18.0 + 5.0);  // the hydration heat shows
 }
+
+// The ParaView series, read back by VTK's own XML reader (python3-vtk9):
+// one quad grid per time point holding the history's temperatures, the
+// refined elements and the ground body included, lifts marked as placed.
+TEST(WallExample, ParaviewSeriesIsReadByVtk) {
+    const fs::path dir = copyWall("paraview");
+    fs::create_directories(dir / "series");
+    std::string toml = readText(dir / "wall.toml");
+    toml.replace(toml.find("history ="), 0, "paraview = \"series/wall\"\n");
+    toml.replace(toml.find("[concrete]"), 0, "[solution]\nrefine = 2\n\n");
+    toml.replace(toml.find("h = 3.0"), 7,
+                 "[ground.body]\ndepth = 3.0\nbeyond = 2.0\nconductivity = 2.0\ndensity = 2000\nspecific_heat = 900");
+    writeText(dir / "wall.toml", toml);
+    const RunResult r = runHeat(dir, "wall.toml");
+    ASSERT_EQ(r.status, 0) << r.console;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.console, m, std::regex("([0-9]+) elements")));
+    const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const RunResult check = runIn(dir, python, std::string(TS_HEAT_TESTS_DIR) + "/check_series.py series/wall.pvd wall-heat.csv 104 " + m[1].str());
+    EXPECT_EQ(check.status, 0) << check.console;
+    EXPECT_NE(check.console.find("series ok"), std::string::npos) << check.console;
+}

@@ -224,3 +224,34 @@ TEST(HeatPhysics, AFaceCoveredByTheNextLiftLosesNoMoreHeat) {
     EXPECT_LT(T[2][2 + 2 * 5], 15.0);  // lift 1's top had cooled before it was covered
     EXPECT_EQ(T[2][2 + 2 * 10], 20.0);  // lift 2 starts at its placing temperature
 }
+
+// Rules select faces by kind and coordinate range, a later rule over an
+// earlier one: of the top, only the face within x = [0, 0.1] is held at 0 C
+// (both its nodes); the rest of the top keeps the film of the first rule.
+TEST(HeatPhysics, RulesSelectFacesByKindAndCoordinates) {
+    const fs::path dir = freshDir("rules");
+    GridCase g;
+    g.xLines = {0.0, 0.1, 0.2};
+    g.yLines = evenLines(0.0, 0.5, 5);
+    g.times = {0.0, 0.5, 1.0};
+    g.placingPoint = {1};
+    writeGridCase(g, dir);
+    writeText(dir / "case.toml",
+              "mesh = \"case.cm\"\nparameters = \"case.cpi\"\nhistory = \"h.csv\"\nenergy = \"e.csv\"\n"
+              "[[lift]]\nplacing_temperature = 40\ndensity = 2000\nspecific_heat = 1000\nconductivity = 2\nq_inf = 0\n"
+              "[ambient]\nmean = 20\n[[boundary]]\nfaces = \"all\"\nh = 10\n"
+              "[[boundary]]\nfaces = \"top\"\nx = [0.0, 0.1]\nfixed = 0\n");
+    const RunResult r = runHeat(dir);
+    ASSERT_EQ(r.status, 0) << r.console;
+    const auto T = readCsv(dir / "h.csv");
+    const std::size_t top = 2 + 3 * 5;  // first node of the top row
+    for (std::size_t k = 1; k < T.size(); ++k) {
+        EXPECT_EQ(T[k][top], 0.0);
+        EXPECT_EQ(T[k][top + 1], 0.0);
+        EXPECT_GT(T[k][top + 2], 0.5);   // film, not held
+        EXPECT_LT(T[k][top + 2], 40.0);
+        EXPECT_GT(T[k][2 + 2], T[k][2]);  // the held face cools the left bottom corner more than the right
+    }
+    // nothing is generated: what the films and the held face take out comes out of store
+    for (const auto& row : readCsv(dir / "e.csv")) EXPECT_NEAR(row[3] + row[4], 0.0, 1e-6 * std::abs(row[4]));
+}
