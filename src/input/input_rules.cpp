@@ -33,6 +33,13 @@ constexpr int kMostPasses = 10000;
 constexpr double kLowestTemperature = -30.0, kHighestTemperature = 100.0;
 constexpr double kLatestTime = 100000.0;
 
+// A value refused in a block whose place follows from earlier counts: the
+// message says which block was expected there, since a wrong count makes
+// another block's lines land here.
+[[noreturn]] void refuseInBlock(const io::InputFile& f, const std::string& where, const std::string& what) {
+    reject(where, what + (f.block().empty() ? "" : " (reading " + f.block() + ")"));
+}
+
 }  // namespace
 
 std::string atColumns(const io::InputFile& f, int first, int last) {
@@ -78,7 +85,7 @@ std::string placedBy(const ModelStore& S, int upToBlock) {
 void checkGroupRecord(const ModelStore& S, const io::InputFile& cpi, int g) {
     const int iplc = S.IPLC(g);
     if (iplc < 1 || iplc > S.NTIM) {
-        reject(atColumns(cpi, 46, 50), "IPLC(" + num(g) + ") = " + num(iplc) +
+        refuseInBlock(cpi, atColumns(cpi, 46, 50), "IPLC(" + num(g) + ") = " + num(iplc) +
                                            "; the placement of group " + num(g) +
                                            " must be one of the time points 1..NTIM (" + num(S.NTIM) + ")");
     }
@@ -89,7 +96,7 @@ void checkBarCounts(const ModelStore& S, const io::InputFile& cpi, int firstLine
     for (int g = 1; g <= S.NGRP; ++g) {
         for (int j = 1; j <= S.NBREC(g); ++j) {
             if (S.NBG(j, g) < 0) {
-                reject(cpi.name() + ", columns 11-15 of the bar counts (lines " + num(firstLine) + "-" +
+                refuseInBlock(cpi, cpi.name() + ", columns 11-15 of the bar counts (lines " + num(firstLine) + "-" +
                            num(cpi.lineNumber()) + ")",
                        "NBG(" + num(j) + ", " + num(g) + ") = " + num(S.NBG(j, g)) +
                            "; a count of bars must not be negative");
@@ -98,7 +105,7 @@ void checkBarCounts(const ModelStore& S, const io::InputFile& cpi, int firstLine
         }
     }
     if (total != S.NSS) {
-        reject(cpi.name() + ", lines " + num(firstLine) + "-" + num(cpi.lineNumber()),
+        refuseInBlock(cpi, cpi.name() + ", lines " + num(firstLine) + "-" + num(cpi.lineNumber()),
                "the bar counts NBG of the groups add up to " + num(total) + " bars, but NSS = " + num(S.NSS) +
                    " (line 7); every bar belongs to one group, so the two must agree");
     }
@@ -107,7 +114,7 @@ void checkBarCounts(const ModelStore& S, const io::InputFile& cpi, int firstLine
 void checkTimePoint(const ModelStore& S, const io::InputFile& cpi, int k) {
     const double t = S.TIMES(k);
     if (k > 1 && !(t > S.TIMES(k - 1))) {
-        reject(atColumns(cpi, 6, 15), "TIMES(" + num(k) + ") = " + show(t) + " days is not later than TIMES(" +
+        refuseInBlock(cpi, atColumns(cpi, 6, 15), "TIMES(" + num(k) + ") = " + show(t) + " days is not later than TIMES(" +
                                           num(k - 1) + ") = " + show(S.TIMES(k - 1)) +
                                           "; time points must increase strictly");
     }
@@ -136,7 +143,7 @@ void checkTemperatures(const ModelStore& S, const io::InputFile& cpi, const Vec<
 
 void checkModulus(const ModelStore& S, const io::InputFile& cpi, int g, int k) {
     if (S.ETAB(g, k) < 0.0) {
-        reject(atColumns(cpi, 6, 15), "ETAB(" + num(g) + ", " + num(k) + ") = " + show(S.ETAB(g, k)) +
+        refuseInBlock(cpi, atColumns(cpi, 6, 15), "ETAB(" + num(g) + ", " + num(k) + ") = " + show(S.ETAB(g, k)) +
                                           "; Young's modulus must not be negative");
     }
 }

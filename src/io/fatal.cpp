@@ -11,6 +11,7 @@
 
 namespace ts {
 
+#ifndef TS_FATAL_THROWS
 namespace {
 
 // Standard output and standard error are the same file (a terminal or a log
@@ -22,6 +23,7 @@ bool stderrIsStdout() {
 }
 
 }  // namespace
+#endif
 
 void fatalStop(std::string_view record, int status) {
 #ifdef TS_FATAL_THROWS
