@@ -6,8 +6,9 @@
 // to break nothing further on.
 //
 // A fatal condition (a refused input, a singular system) is an ordinary end
-// of a run: in this build fatalStop throws FatalCondition, caught here.  An
-// internal error, a crash or a sanitizer report is a finding.
+// of a run: the fatalStop linked here throws FatalCondition, caught below, in
+// place of the program's, which ends the process.  An internal error, a
+// crash or a sanitizer report is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +24,18 @@
 #include "io/records.hpp"
 #include "model/step_model.hpp"
 #include "solve/step_driver.hpp"
+
+namespace ts {
+
+// What fatalStop throws here.
+struct FatalCondition {
+    std::string record;
+    int status = EXIT_STOPPED;
+};
+
+void fatalStop(std::string_view record, int status) { throw FatalCondition{std::string(record), status}; }
+
+}  // namespace ts
 
 namespace {
 

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer target of the input stage with clang under
-# AddressSanitizer and UBSan (build-fuzz/) and runs it for SECONDS seconds
-# (default 60) on one core, starting from the seed inputs in fuzz/seeds/
-# (the test input sets, each a whole file set).  New inputs that the fuzzer
-# finds go to build-fuzz/corpus/ (not kept in git); a crash, a sanitizer
-# report or an internal error leaves its input as build-fuzz/crash-* and
-# makes the script fail.
+# Builds the libFuzzer target of the input stage in the sanitizer build
+# (clang, AddressSanitizer and UBSan, build-asan/) and runs it for SECONDS
+# seconds (default 60) on one core.  It starts from the seed inputs in
+# fuzz/seeds/ (whole input sets: the test and reference sets and the
+# example, see fuzz/input_stage_fuzz.cpp) and from what earlier runs found
+# (build-asan/fuzz-corpus/, not kept in git).  A crash, a sanitizer report,
+# an internal error or a hang leaves its input as build-asan/fuzz-crash-*
+# (or -timeout-*) and makes the script fail.
 #
-#   tools/fuzz.sh [SECONDS] [extra libFuzzer options]
+#   tools/fuzz.sh [SECONDS] [more libFuzzer options]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
@@ -20,9 +21,12 @@ if ! command -v clang++ >/dev/null 2>&1; then
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq clang
 fi
 
-cmake -S . -B build-fuzz -DTS_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j2 --target input_stage_fuzz >/dev/null
-mkdir -p build-fuzz/corpus
-cd build-fuzz
-./input_stage_fuzz corpus ../fuzz/seeds -dict=../fuzz/input.dict -max_total_time="$seconds" \
-    -max_len=200000 -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 "$@"
+cmake -S . -B build-asan -DTS_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-asan -j2 --target input_stage_fuzz >/dev/null
+mkdir -p build-asan/fuzz-corpus
+cd build-asan
+# -close_fd_mask=2: the warnings of the input stage stay out of the log;
+# libFuzzer's and the sanitizers' reports still show.
+./input_stage_fuzz fuzz-corpus ../fuzz/seeds -dict=../fuzz/input.dict -max_total_time="$seconds" \
+    -max_len=200000 -timeout=20 -rss_limit_mb=4096 -close_fd_mask=2 -artifact_prefix=fuzz- \
+    -print_final_stats=1 "$@"

@@ -3,7 +3,7 @@
 # cast in lifts.  The results are written beside the example's input files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh
+tools/setup.sh thermstress
 cd examples/wall
 ../../build/thermstress wall
 echo

@@ -15,20 +15,13 @@ inline constexpr int EXIT_INTERNAL = 3;
 // The one way a run ends early: writes the record to the console (one leading
 // blank) and to standard error, flushes every open file so that every
 // completed step stays on disk, and ends the process with a non-zero status.
-//
-// Built for the fuzzer (TS_FATAL_THROWS), it throws FatalCondition instead
-// of ending the process, so that one process can try many inputs.
+// (Defined alone in fatal_stop.cpp: the fuzzer of the input stage links its
+// own, which throws, so that one process can try many inputs.)
 [[noreturn]] void fatalStop(std::string_view record, int status = EXIT_STOPPED);
 
 // A fault of the program itself (an index out of its array, an exception no
 // one expected): "INTERNAL ERROR: ..." through fatalStop, exit status 3.
 [[noreturn]] void internalError(std::string_view what);
-
-// What fatalStop throws in the fuzzer build.
-struct FatalCondition {
-    std::string record;
-    int status = EXIT_STOPPED;
-};
 
 // A note to the user on standard error ("WARNING ..." or a plain note); the
 // run goes on.  Never written to the console, so the console of a run stays
