@@ -69,6 +69,12 @@ void checkHeaderCounts(const ModelStore& S, const io::InputFile& cpi) {
     if (S.NTIM < 1) refuse(13, "NTIM = " + num(S.NTIM) + " time points; at least one time point is needed");
 }
 
+void checkBarModulus(const ModelStore& S, const io::InputFile& cpi) {
+    if (S.NSS > 0 && !(S.ES > 0.0)) {
+        reject(atColumns(cpi, 23, 32), "ES = " + show(S.ES) + "; Young's modulus of the bars must be greater than 0");
+    }
+}
+
 std::string placedBy(const ModelStore& S, int upToBlock) {
     std::string s = "its place follows from NPT = " + num(S.NPT) + ", NELH = " + num(S.NELH) +
                     ", NSS = " + num(S.NSS) + " (the skipped node, element and bar lines)";

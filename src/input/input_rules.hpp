@@ -25,6 +25,8 @@ void requireAtLeast(const io::InputFile& f, int first, int last, const std::stri
 // block texts that name those counts in a message about a later block.
 void checkHeaderCounts(const ModelStore& S, const io::InputFile& cpi);
 std::string placedBy(const ModelStore& S, int upToBlock);
+// Young's modulus of the bars, just read (needed only when there are bars).
+void checkBarModulus(const ModelStore& S, const io::InputFile& cpi);
 // Group record g just read: the placement time point lies in 1..NTIM.
 void checkGroupRecord(const ModelStore& S, const io::InputFile& cpi, int g);
 // After the bar counts of every group, whose first record is on line

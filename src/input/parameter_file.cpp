@@ -67,6 +67,7 @@ void readParameterFile(ModelStore& S, io::InputFile& cpi, io::OutputFile& tpe) {
     cpi.read("22X,F10.3", {&S.ALPHA0});
     cpi.skip(2);
     cpi.read("22X,F10.3", {&S.ES});
+    input::checkBarModulus(S, cpi);
     cpi.skip(4);
 
     // node, element and bar blocks, each followed by three separator lines

@@ -119,6 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "add up to 0 bars, but NSS = 1"},
         Mistake{"bar_counts_negative", [](CaseSpec& c) { withBar(c); c.groups[0].barCounts = {2, -1}; }, {},
                 "NBG\\(2, 1\\) = -1"},
+        Mistake{"bar_modulus_zero", [](CaseSpec& c) { withBar(c); c.Es = 0.0; }, {},
+                "case\\.cpi, line 17, columns 23-32: ES = 0"},
         // section mesh
         Mistake{"no_elements", {}, line(".cm", 3, "    9    0"), "case\\.cm, line 3, columns 6-10: NELC = 0"},
         Mistake{"node_of_no_element", {}, line(".cm", 3, "    9    3"),
