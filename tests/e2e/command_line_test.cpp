@@ -117,8 +117,8 @@ TEST(Warnings, SuspiciousValuesAreNamedAndTheRunGoesOn) {
         "WARNING in odd\\.par, line 1, columns 1-10: \"1\" has no decimal point and reads as 0\\.001",
         "WARNING in odd\\.cpi, line \\d+, columns 6-15: TIMES\\(3\\) = 200000 days lies beyond 100,000 days",
         "WARNING in odd\\.cpi, line \\d+, columns 1-8: 9 temperature\\(s\\) of time point 2 lie outside -30\\.\\.100",
-        "WARNING in odd\\.cpi, line \\d+, columns 16-25: the joint strength QTAB\\(1, 1\\) = 5000 of placed group 1 "
-        "is above a tenth of its Young's modulus ETAB = 30000"};
+        ("WARNING in odd\\.cpi, line \\d+, columns 16-25: the joint strength QTAB\\(1, 1\\) = 5000 of placed group 1 "
+         "is above a tenth of its Young's modulus ETAB = 30000")};
     for (const char* w : expected) EXPECT_TRUE(std::regex_search(run.errors, std::regex(w))) << w << "\n" << run.errors;
     EXPECT_EQ(run.console.find("WARNING"), std::string::npos);
 }
