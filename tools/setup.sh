@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
 # Installs what the build needs when it is missing (Debian packages), then
-# configures and builds thermstress and its tests in build/.
+# configures and builds thermstress and its tests in build/.  Targets given
+# as arguments are built alone (tools/run-example.sh builds thermstress only).
+#
+#   tools/setup.sh [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# g++ cmake make: the build; libgtest-dev: the tests; libeigen3-dev: the
+# sparse factorisation; liblapack-dev: the benchmark's reference LU;
+# python3: the result comparison of the tests; libtomlplusplus-dev: the
+# keyword file of thermheat; python3-vtk9, python3-matplotlib: the read-back
+# of the ParaView series and the plot command; clang: the sanitizer build
+# and the fuzzer of the input stage (tools/test.sh, tools/fuzz.sh).
 need=()
-for pkg in g++ cmake make libgtest-dev libeigen3-dev liblapack-dev libtomlplusplus-dev python3 python3-vtk9 python3-matplotlib; do
+for pkg in g++ cmake make libgtest-dev libeigen3-dev liblapack-dev libtomlplusplus-dev python3 python3-vtk9 python3-matplotlib clang; do
     dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -17,4 +26,6 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-cmake --build build -j"$(nproc)"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build build -j"$(nproc)" "${targets[@]}"

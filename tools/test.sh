@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
 # Builds thermstress and runs every test (unit tests of each room and the
-# end-to-end runs of the program).
+# end-to-end runs of the program); then runs the end-to-end tests once more
+# with the program built under AddressSanitizer and UBSan (clang, build-asan/),
+# and the fuzzer of the input stage for a short fixed time (FUZZ_SECONDS,
+# default 20; tools/fuzz.sh runs it for longer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
-cd build
-ctest --output-on-failure -j"$(nproc)"
+(cd build && ctest --output-on-failure -j"$(nproc)")
+
+# the sanitizer build: the program, the end-to-end tests and the fuzzer; the
+# example is left to the normal pass (its dense reference run alone takes
+# minutes under the sanitizers)
+cmake -S . -B build-asan -DTS_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-asan -j"$(nproc)" --target thermstress test_e2e input_stage_fuzz
+echo "end-to-end tests under AddressSanitizer and UBSan"
+(cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$(nproc)" -E '_NOT_BUILT|^Example\.')
+tools/fuzz.sh "${FUZZ_SECONDS:-20}"

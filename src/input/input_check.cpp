@@ -5,6 +5,7 @@
 // nodes) are checked by the readers.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "input/input_errors.hpp"
 #include "input/rdinp.hpp"
@@ -105,22 +106,66 @@ void checkNodeRows(const ModelStore& S, const std::string& cm) {
                    "rows of nodes");
 }
 
+// The model takes the section elements 1..IGLST(NGRP): the highest group
+// must hold elements, or the model has none.
+void checkModelElements(const ModelStore& S, const std::string& cm) {
+    if (S.NGRP >= 1 && S.IGLST(S.NGRP) < 1) {
+        reject(cm, "group NGRP = " + num(S.NGRP) +
+                       " has no element; the model is built of the elements 1..IGLST(NGRP) of the section, so "
+                       "the elements of the highest group must come last");
+    }
+}
+
+// Every section node is a corner of an element of the model; a node of no
+// element has no stiffness and makes the system singular.
+void checkNodesUsed(const ModelStore& S, const std::string& cm) {
+    const int iels = std::min(S.IGLST(S.NGRP), S.NELC);
+    std::vector<bool> used(static_cast<std::size_t>(std::max(S.NPT, 0)) + 1, false);
+    for (int k = 1; k <= iels; ++k)
+        for (int c = 1; c <= 4; ++c) used[static_cast<std::size_t>(S.KON(c, k))] = true;
+    for (int i = 1; i <= S.NPT; ++i) {
+        if (!used[static_cast<std::size_t>(i)]) {
+            reject(cm + ", line " + num(3 + i), "section node " + num(i) + " is a corner of no element of the "
+                                                    "model (elements 1.." + num(iels) +
+                                                    "); every node needs an element");
+        }
+    }
+}
+
+// The section element that holds the bar strictly inside, 0 when none does.
+int hostElement(const ModelStore& S, int b, int last) {
+    for (int k = 1; k <= last; ++k) {
+        const int q1 = S.KON(1, k), q2 = S.KON(2, k), q3 = S.KON(3, k);
+        if (S.XS(q1) < S.BX(b) && S.BX(b) < S.XS(q2) && S.YS(q2) < S.BY(b) && S.BY(b) < S.YS(q3)) return k;
+    }
+    return 0;
+}
+
 // Every bar lies strictly inside one of the section elements that the model
-// uses (1..IELS); on an edge or outside, it would have no host.
+// uses (1..IELS), and in an element of its own group: bars are numbered
+// group by group (NBG), and a bar placed with one lift cannot sit in the
+// concrete of another.
 void checkBarHosts(const ModelStore& S, const std::string& bar) {
     const int iels = S.NGRP >= 1 ? std::min(S.IGLST(S.NGRP), S.NELC) : 0;
-    for (int b = 1; b <= S.NSS; ++b) {
-        bool inside = false;
-        for (int k = 1; k <= iels && !inside; ++k) {
-            const int q1 = S.KON(1, k), q2 = S.KON(2, k), q3 = S.KON(3, k);
-            inside = S.XS(q1) < S.BX(b) && S.BX(b) < S.XS(q2) && S.YS(q2) < S.BY(b) &&
-                     S.BY(b) < S.YS(q3);
-        }
-        if (!inside) {
-            reject(bar, "bar " + num(b) + " at (" + std::to_string(S.BX(b)) + ", " +
-                            std::to_string(S.BY(b)) +
-                            ") does not lie strictly inside any section element 1..IELS (" +
-                            num(iels) + ")");
+    int b = 0;
+    for (int g = 1; g <= S.NGRP; ++g) {
+        for (int j = 1; j <= S.NBREC(g); ++j) {
+            for (int n = 1; n <= S.NBG(j, g) && b < S.NSS; ++n) {
+                ++b;
+                const int k = hostElement(S, b, iels);
+                const std::string where = bar + ", line " + num(b) + ", columns 6-25";
+                const std::string at = "bar " + num(b) + " at (" + std::to_string(S.BX(b)) + ", " +
+                                       std::to_string(S.BY(b)) + ")";
+                if (k == 0) {
+                    reject(where, at + " does not lie strictly inside any section element 1..IELS (" +
+                                      num(iels) + ")");
+                }
+                if (k < S.IGFST(g) || k > S.IGLST(g)) {
+                    reject(where, at + " of group " + num(g) + " (by the bar counts NBG) lies in element " +
+                                      num(k) + ", which is not of group " + num(g) + " (elements " +
+                                      num(S.IGFST(g)) + ".." + num(S.IGLST(g)) + ")");
+                }
+            }
         }
     }
 }
@@ -140,6 +185,8 @@ void checkInput(const ModelStore& S, const FileSet& F) {
     checkNodeNumbers(S, cm);
     checkNodeRows(S, cm);  // before the shapes: a single row makes every element flat
     checkElementShapes(S, cm);
+    checkModelElements(S, cm);
+    checkNodesUsed(S, cm);
     checkBarHosts(S, bar);
 }
 

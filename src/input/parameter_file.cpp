@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "input/input_errors.hpp"
+#include "input/input_rules.hpp"
 #include "input/rdinp.hpp"
 
 namespace ts {
 
+using input::placedBy;
 using input::requireCapacity;
 using input::skipLines;
 
@@ -25,7 +27,7 @@ int readCount(io::InputFile& cpi) {
 // The temperatures of one time point go through a buffer sized for the
 // largest section; NPT was checked against that size when it was read.
 void copyTemperatures(ModelStore& S, io::InputFile& cpi, io::OutputFile& tpe,
-                      Vec<double, MXSECN>& TBUF) {
+                      Vec<double, MXSECN>& TBUF, int k) {
     cpi.skip(1);
     // A non-positive NPT means a block without lines, in the file read and
     // in the file written.
@@ -34,7 +36,9 @@ void copyTemperatures(ModelStore& S, io::InputFile& cpi, io::OutputFile& tpe,
     std::vector<io::Value> out;
     into.reserve(static_cast<std::size_t>(S.NPT));
     for (int i = 1; i <= S.NPT; ++i) into.emplace_back(&TBUF(i));
+    const int firstLine = cpi.lineNumber() + 1;
     cpi.read("10F8.2", into);
+    input::checkTemperatures(S, cpi, TBUF, k, firstLine);
     out.reserve(static_cast<std::size_t>(S.NPT));
     for (int i = 1; i <= S.NPT; ++i) out.emplace_back(TBUF(i));
     tpe.write("10F8.2", out);
@@ -58,10 +62,12 @@ void readParameterFile(ModelStore& S, io::InputFile& cpi, io::OutputFile& tpe) {
     readCount(cpi);  // read, not used
     S.NTIM = readCount(cpi);
     requireCapacity(cpi, "NTIM", S.NTIM, MXTIM, "time points");
+    input::checkHeaderCounts(S, cpi);
 
     cpi.read("22X,F10.3", {&S.ALPHA0});
     cpi.skip(2);
     cpi.read("22X,F10.3", {&S.ES});
+    input::checkBarModulus(S, cpi);
     cpi.skip(4);
 
     // node, element and bar blocks, each followed by three separator lines
@@ -73,10 +79,12 @@ void readParameterFile(ModelStore& S, io::InputFile& cpi, io::OutputFile& tpe) {
     cpi.skip(3);
 
     // group records: skipped-line count, bar-count records, placement time point
+    cpi.setBlock("the group records NSKG, NBREC, IPLC; " + placedBy(S, 18));
     for (int g = 1; g <= S.NGRP; ++g) {
         cpi.read("25X,2I5,10X,I5", {&S.NSKG(g), &S.NBREC(g), &S.IPLC(g)});
         requireCapacity(cpi, "NBREC(" + std::to_string(g) + ")", S.NBREC(g), MXBREC,
                         "bar-count records per group");
+        input::checkGroupRecord(S, cpi, g);
     }
     for (int g = 1; g <= S.NGRP; ++g) {
         cpi.skip(2);
@@ -86,39 +94,57 @@ void readParameterFile(ModelStore& S, io::InputFile& cpi, io::OutputFile& tpe) {
     skipLines(cpi, S.NSKP);
 
     // bar counts of each group
+    cpi.setBlock("the bar counts NBG of each group; " + placedBy(S, 22));
+    const int firstBarCount = cpi.lineNumber() + 3;
     for (int g = 1; g <= S.NGRP; ++g) {
         cpi.skip(2);
         for (int j = 1; j <= S.NBREC(g); ++j) cpi.read("10X,I5", {&S.NBG(j, g)});
     }
+    input::checkBarCounts(S, cpi, firstBarCount);
     cpi.skip(3);
 
-    for (int k = 1; k <= S.NTIM; ++k) cpi.read("5X,F10.3", {&S.TIMES(k)});
+    cpi.setBlock("the time points TIMES(1..NTIM); " + placedBy(S, 24));
+    for (int k = 1; k <= S.NTIM; ++k) {
+        cpi.read("5X,F10.3", {&S.TIMES(k)});
+        input::checkTimePoint(S, cpi, k);
+    }
     cpi.skip(2);
 
     // Temperature history: the header, then one block per time point, copied
     // while the blocks are read.
     tpe.write("I5,F10.3,I5", {static_cast<long long>(S.NTIM - 1), S.TIMES(1),
                               static_cast<long long>(S.NPT)});
+    cpi.setBlock("the temperatures of each time point (10F8.2); " + placedBy(S, 24));
     Vec<double, MXSECN> TBUF;
-    for (int k = 1; k <= S.NTIM; ++k) copyTemperatures(S, cpi, tpe, TBUF);
+    for (int k = 1; k <= S.NTIM; ++k) copyTemperatures(S, cpi, tpe, TBUF, k);
     cpi.skip(2);
 
     // first and second values of the paired tables
+    cpi.setBlock("the tables PTAB, QTAB (joint strength) of each group; " + placedBy(S, 28));
+    Vec<int, MXGRP> qFirstLine;
     for (int g = 1; g <= S.NGRP; ++g) {
         cpi.skip(2);
+        qFirstLine(g) = cpi.lineNumber() + 1;
         for (int k = 1; k <= S.NTIM; ++k) cpi.read("5X,2F10.3", {&S.PTAB(g, k), &S.QTAB(g, k)});
     }
     cpi.skip(2);
 
     // Young's modulus of the solid
+    cpi.setBlock("the tables ETAB (Young's modulus) of each group; " + placedBy(S, 30));
     for (int g = 1; g <= S.NGRP; ++g) {
         cpi.skip(2);
-        for (int k = 1; k <= S.NTIM; ++k) cpi.read("5X,F10.3", {&S.ETAB(g, k)});
+        for (int k = 1; k <= S.NTIM; ++k) {
+            cpi.read("5X,F10.3", {&S.ETAB(g, k)});
+            input::checkModulus(S, cpi, g, k);
+        }
     }
+    input::checkJointStrengths(S, cpi, qFirstLine);
     cpi.skip(3);
 
     // axial and bending load factors; nothing after them is read
+    cpi.setBlock("the load factors SPRA, SPRB of each group; " + placedBy(S, 32));
     for (int g = 1; g <= S.NGRP; ++g) cpi.read("5X,2F10.3", {&S.SPRA(g), &S.SPRB(g)});
+    cpi.setBlock("");
 }
 
 }  // namespace ts

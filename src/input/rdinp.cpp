@@ -14,8 +14,8 @@ std::string padTo(std::string s, std::size_t n) {
     return s;
 }
 
-// Opens an input file when it is there.  A missing one is reported later (see
-// RDINP), once every output file has been started afresh.
+// Opens an input file when it is there.  The bar file may be missing when
+// there are no bars.
 std::unique_ptr<io::InputFile> openIfPresent(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return nullptr;
@@ -43,6 +43,18 @@ std::string cleanName(const std::string& nam) {
     return clean;
 }
 
+void readInput(ModelStore& S, FileSet& F, io::OutputFile& history) {
+    readParameterFile(S, *F.cpi, history);
+    readSectionMesh(S, *F.cm);
+    // Without bars the bar file is never read, so it may be missing.
+    if (S.NSS > 0) {
+        requireOpen(F.bar, F.base + ".bar");
+        readBarFile(S, *F.bar);
+    }
+    readExtrusionFile(S, *F.par);
+    checkInput(S, F);
+}
+
 void RDINP(ModelStore& S, FileSet& F, const std::string& NAM) {
     const std::string raw = padTo(NAM, MXNAME);
     const std::string clean = cleanName(raw);
@@ -51,44 +63,33 @@ void RDINP(ModelStore& S, FileSet& F, const std::string& NAM) {
     F.base = clean.substr(0, clean.find_last_not_of(' ') + 1);  // npos + 1 == 0: all blank
     const std::string& b = F.base;
 
+    // The whole input is read and checked before any file is written: a
+    // refused input leaves the files of an earlier run as they were.  The
+    // temperature history is held in memory until then.
+    F.cpi = io::InputFile::open(b + ".cpi");
+    F.cm = io::InputFile::open(b + ".cm");
+    F.bar = openIfPresent(b + ".bar");
+    F.par = io::InputFile::open(b + ".par");
+    auto history = io::OutputFile::inMemory(b + ".tpe");
+    readInput(S, F, *history);
+
     F.log = io::OutputFile::create(b + ".log");
     F.log->write("'nam=',A70", {raw});
     F.log->write("'nam=',A70", {clean});
-
-    F.cpi = openIfPresent(b + ".cpi");
-    F.cm = openIfPresent(b + ".cm");
-    F.bar = openIfPresent(b + ".bar");
-    F.par = openIfPresent(b + ".par");
     // Every output starts empty, so that no result of an earlier run survives
-    // this one, also when this run stops on its input.
+    // this one.
     F.dis = io::OutputFile::create(b + ".dis");
     F.scs = io::OutputFile::create(b + ".scs");
     F.sss = io::OutputFile::create(b + ".sss");
     F.nod = io::OutputFile::create(b + ".nod");
     F.ele = io::OutputFile::create(b + ".ele");
     F.pra = io::OutputFile::create(b + ".pra");
-    F.tpe = io::OutputFile::create(b + ".tpe");
-    F.tpePath = b + ".tpe";
-
-    requireOpen(F.cpi, b + ".cpi");
-    requireOpen(F.cm, b + ".cm");
-    requireOpen(F.par, b + ".par");
-
-    readParameterFile(S, *F.cpi, *F.tpe);
-    readSectionMesh(S, *F.cm);
-    // Without bars the bar file is never read, so it may be missing.
-    if (S.NSS > 0) {
-        requireOpen(F.bar, b + ".bar");
-        readBarFile(S, *F.bar);
-    }
-    readExtrusionFile(S, *F.par);
-
     // The temperature history is complete: the step loop reads it back from
     // F.tpePath.
-    F.tpe->close();
-    F.tpe.reset();
-
-    checkInput(S, F);
+    F.tpePath = b + ".tpe";
+    auto tpe = io::OutputFile::create(F.tpePath);
+    tpe->append(history->text());
+    tpe->close();
 }
 
 }  // namespace ts

@@ -14,10 +14,17 @@ namespace ts {
 std::string cleanName(const std::string& nam);
 
 // The whole input stage.  NAM is the argument as fetched (cut to 70
-// characters).  Sets S.ITMAX and every input item.  Leaves every file open
-// except the temperature history, which is complete, closed and reset; its
-// path is F.tpePath.  A missing ".bar" is accepted when NSS = 0 (F.bar null).
+// characters).  Sets S.ITMAX and every input item.  Reads and checks the
+// whole input before it creates any output file, so that a refused input
+// leaves the files of an earlier run untouched.  Leaves every file open
+// except the temperature history, which is complete and closed; its path is
+// F.tpePath.  A missing ".bar" is accepted when NSS = 0 (F.bar null).
 void RDINP(ModelStore& S, FileSet& F, const std::string& NAM);
+
+// Reads and checks the opened input files F.cpi, F.cm, F.bar (null: opened
+// here when there are bars), F.par; writes nothing but the temperature
+// history, into history.  F.base names the files in messages.
+void readInput(ModelStore& S, FileSet& F, io::OutputFile& history);
 
 // The readers, each on an already opened file (tests call them directly).
 // Each rejects a count beyond its capacity as soon as it is read, and what can

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "input/input_errors.hpp"
+#include "input/input_rules.hpp"
 #include "input/rdinp.hpp"
 
 namespace ts {
@@ -27,6 +28,7 @@ void readSectionMesh(ModelStore& S, io::InputFile& cm) {
     cm.read("2I5", {&npt, &S.NELC});
     requireCapacity(cm, "NPT", npt, MXSECN, "section nodes");
     requireCapacity(cm, "NELC", S.NELC, MXSECE, "section elements");
+    input::checkElementCount(S, cm);
     if (npt != nptParameters) {
         reject(at(cm), "NPT = " + std::to_string(npt) +
                            " section nodes, but the parameter file gives NPT = " +
@@ -34,7 +36,9 @@ void readSectionMesh(ModelStore& S, io::InputFile& cm) {
     }
     S.NPT = npt;
 
+    cm.setBlock("the section nodes XS, YS (10X,2F10.3); their count is NPT = " + std::to_string(S.NPT));
     for (int i = 1; i <= S.NPT; ++i) cm.read("10X,2F10.3", {&S.XS(i), &S.YS(i)});
+    cm.setBlock("the element records (6I10), after the NPT = " + std::to_string(S.NPT) + " node lines");
 
     // Group ranges from the element records.  A group without elements keeps
     // IGFST..IGLST as this algorithm leaves them (0..0 for a leading empty
@@ -49,6 +53,7 @@ void readSectionMesh(ModelStore& S, io::InputFile& cm) {
             reject(at(cm), "element " + std::to_string(n) + " has group " + std::to_string(g) +
                                ", outside 1.." + std::to_string(MXGRP));
         }
+        input::checkElementGroup(S, cm, n, g);
         if (n != k) {
             reject(at(cm), "element record " + std::to_string(k) + " holds element number " +
                                std::to_string(n) + "; elements must be numbered 1..NELC (" +
@@ -67,22 +72,34 @@ void readSectionMesh(ModelStore& S, io::InputFile& cm) {
         if (k == S.NELC) S.IGLST(g) = n;
         prev = g;
     }
+    cm.setBlock("");
 }
 
 void readBarFile(ModelStore& S, io::InputFile& bar) {
     // NSS comes from the parameter file, where its capacity was checked; a
     // direct caller gets the same protection here.
     requireCapacity(bar, "NSS", S.NSS, MXBAR, "bars");
-    for (int b = 1; b <= S.NSS; ++b) bar.read("5X,3F10.3", {&S.BX(b), &S.BY(b), &S.BA(b)});
+    bar.setBlock("bar b on line b (5X,3F10.3), NSS = " + std::to_string(S.NSS) + " bars");
+    for (int b = 1; b <= S.NSS; ++b) {
+        bar.read("5X,3F10.3", {&S.BX(b), &S.BY(b), &S.BA(b)});
+        input::checkBar(S, bar, b);
+    }
+    bar.setBlock("");
 }
 
 void readExtrusionFile(ModelStore& S, io::InputFile& par) {
     par.read("F10.3,I10", {&S.THK, &S.NLAY});
+    input::checkLength(S, par);
     par.read("I10", {&S.ITMAX});
+    input::checkPassLimit(S, par);
     par.readList({&S.PKN, &S.PCD1, &S.PCD2});
+    input::checkJointConstants(S, par);
 
     // Poisson's ratio ranges, until one reaches NGRP.  Each range is checked
     // as a whole before it sets anything; an empty range (g1 > g2) sets nothing.
+    par.setBlock("the Poisson's ratio ranges g1, g2 (2I5) and ratio (F10.3), until g2 >= NGRP = " +
+                 std::to_string(S.NGRP));
+    Vec<int, MXGRP> nuLine;  // where the ratio of each group was set
     int g2 = 0;
     do {
         int g1 = 0;
@@ -94,13 +111,20 @@ void readExtrusionFile(ModelStore& S, io::InputFile& par) {
             reject(range, "group range " + std::to_string(g1) + ".." + std::to_string(g2) +
                               " reaches outside the groups 1.." + std::to_string(MXGRP));
         }
-        for (int g = g1; g <= g2; ++g) S.PRG(g) = nu;
+        for (int g = g1; g <= g2; ++g) {
+            S.PRG(g) = nu;
+            nuLine(g) = par.lineNumber();
+        }
     } while (g2 < S.NGRP);
+    input::checkPoisson(S, par, nuLine);
 
     // Bar property ranges, until one reaches NSS.  Bar b of layer L is bar
     // element s = (L-1)*NSS + b, also for b beyond NSS (it then lands on a bar
     // of a later layer, as the numbering implies); an s outside the bar
     // element capacity is rejected before it is written.
+    par.setBlock("the bar ranges b1, b2 (2I5) and properties (6F10.3), until b2 >= NSS = " +
+                 std::to_string(S.NSS));
+    Vec<int, MXBAR> valueLine;  // where the properties of each bar element were set
     int b2 = 0;
     do {
         int b1 = 0;
@@ -130,9 +154,12 @@ void readExtrusionFile(ModelStore& S, io::InputFile& par) {
                 S.ALPB(e) = p[3];
                 S.RSLP2(e) = p[4];
                 S.RSLP3(e) = p[5];
+                valueLine(e) = par.lineNumber();
             }
         }
     } while (b2 < S.NSS);
+    input::checkBarProperties(S, par, valueLine);
+    par.setBlock("");
 }
 
 }  // namespace ts

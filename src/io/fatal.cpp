@@ -1,19 +1,19 @@
 #include "io/fatal.hpp"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-
-#include "io/records.hpp"
 
 namespace ts {
 
-void fatalStop(std::string_view record, int status) {
-    io::flushAll();
-    std::string line = " " + std::string(record) + "\n";
-    std::fputs(line.c_str(), stdout);
-    io::flushAll();
-    std::exit(status);
+void internalError(std::string_view what) {
+    fatalStop("INTERNAL ERROR: " + std::string(what) +
+                  "; the results of the completed steps are kept; please report this input",
+              EXIT_INTERNAL);
+}
+
+void warn(std::string_view text) {
+    std::string line = "thermstress: " + std::string(text) + "\n";
+    std::fputs(line.c_str(), stderr);
 }
 
 }  // namespace ts

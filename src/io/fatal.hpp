@@ -1,16 +1,31 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 namespace ts {
 
-// Exit status of a run: 0 normal end, 1 a fatal condition stopped the run,
-// 2 the program was called wrongly.
+// Exit status of a run: 0 normal end, 1 a fatal condition stopped the run
+// (bad input, a singular system, ...), 2 the program was called wrongly, 3 an
+// internal error (a fault of the program, never of the input), 128 + n when
+// signal n (SIGINT 2, SIGTERM 15) stopped the run.
 inline constexpr int EXIT_STOPPED = 1;
 inline constexpr int EXIT_USAGE = 2;
+inline constexpr int EXIT_INTERNAL = 3;
 
 // The one way a run ends early: writes the record to the console (one leading
-// blank), flushes every open file so that every completed step stays on disk,
-// and ends the process with a non-zero status.
+// blank) and to standard error, flushes every open file so that every
+// completed step stays on disk, and ends the process with a non-zero status.
+// (Defined alone in fatal_stop.cpp: the fuzzer of the input stage links its
+// own, which throws, so that one process can try many inputs.)
 [[noreturn]] void fatalStop(std::string_view record, int status = EXIT_STOPPED);
+
+// A fault of the program itself (an index out of its array, an exception no
+// one expected): "INTERNAL ERROR: ..." through fatalStop, exit status 3.
+[[noreturn]] void internalError(std::string_view what);
+
+// A note to the user on standard error ("WARNING ..." or a plain note); the
+// run goes on.  Never written to the console, so the console of a run stays
+// what it is with or without warnings.
+void warn(std::string_view text);
 
 }  // namespace ts

@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "io/fatal.hpp"
@@ -459,6 +460,7 @@ std::string expectedText(const Field& f, bool wholeNumber) {
     std::ostringstream m;
     m << "bad numeric field in file " << in.name() << ", line " << in.lineNumber() << ", columns "
       << col + 1 << "-" << col + width << ": expected " << expected << ", found \"" << found << "\"";
+    if (!in.block().empty()) m << "; reading " << in.block();
     fatalStop(m.str());
 }
 
@@ -468,8 +470,15 @@ std::string_view columns(const std::string& line, std::size_t col, std::size_t w
     return std::string_view(line).substr(col, width);
 }
 
+// A real field with decimals but no decimal point, whose implied decimals
+// change what the digits say ("6" in F10.3 is 0.006).
+bool impliedDecimalsMatter(const Field& f, const std::string& s, double v) {
+    if (f.decimals == 0 || s.find('.') != std::string::npos) return false;
+    return v != 0.0 && std::isfinite(v);
+}
+
 // Reads one numeric field into an int or double target.
-void readNumber(const InputFile& in, const Field& f, std::string_view raw, std::size_t col,
+void readNumber(InputFile& in, const Field& f, std::string_view raw, std::size_t col,
                 const Target& t) {
     const std::string s = stripBlanks(raw);
     if (auto* ip = std::get_if<int*>(&t)) {
@@ -496,6 +505,8 @@ void readNumber(const InputFile& in, const Field& f, std::string_view raw, std::
         v = parseReal(s, f.decimals);
     }
     if (!v) badField(in, col, f.width, expectedText(f, false), raw);
+    if (f.kind != Field::Kind::Int && impliedDecimalsMatter(f, s, *v))
+        in.noteImpliedDecimals(col, static_cast<std::size_t>(f.width), s, *v, f.decimals);
     **dp = *v;
 }
 
@@ -531,7 +542,8 @@ InputFile::InputFile(std::string name, std::string text) : name_(std::move(name)
 
 const std::string& InputFile::nextLine(const char* what) {
     if (pos_ >= text_.size()) {
-        fatalStop("end of file on " + name_ + " after line " + std::to_string(line_) + ", while reading " + what);
+        fatalStop("end of file on " + name_ + " after line " + std::to_string(line_) + ", while reading " + what +
+                  (block_.empty() ? "" : "; reading " + block_));
     }
     std::size_t end = text_.find('\n', pos_);
     if (end == std::string::npos) end = text_.size();
@@ -540,6 +552,19 @@ const std::string& InputFile::nextLine(const char* what) {
     pos_ = end + 1;
     ++line_;
     return cur_;
+}
+
+void InputFile::noteImpliedDecimals(std::size_t col, std::size_t width, std::string_view text, double value,
+                                    int decimals) {
+    constexpr int shown = 5;  // a file written without points would flood the screen
+    ++impliedDecimals_;
+    if (impliedDecimals_ > shown) return;
+    std::ostringstream m;
+    m << "WARNING in " << name_ << ", line " << line_ << ", columns " << col + 1 << "-" << col + width << ": \""
+      << text << "\" has no decimal point and reads as " << value << " (the last " << decimals
+      << " digits of the field are decimals); write the point if another value is meant";
+    if (impliedDecimals_ == shown) m << " (further fields of this file without a point are not listed)";
+    warn(m.str());
 }
 
 void InputFile::skip(int n) {
@@ -633,12 +658,32 @@ OutputFile::OutputFile(std::string name, std::FILE* fp, bool owned)
     registry().push_back(this);
 }
 
-OutputFile::~OutputFile() { close(); }
+OutputFile::~OutputFile() {
+    close();
+    std::free(memory_);  // open_memstream's buffer, owned after the close
+}
 
 std::unique_ptr<OutputFile> OutputFile::create(const std::string& path) {
     std::FILE* fp = std::fopen(path.c_str(), "w");
     if (fp == nullptr) fatalStop("cannot create output file " + path);
     return std::unique_ptr<OutputFile>(new OutputFile(path, fp, true));
+}
+
+std::unique_ptr<OutputFile> OutputFile::inMemory(const std::string& name) {
+    auto f = std::unique_ptr<OutputFile>(new OutputFile(name, nullptr, true));
+    f->fp_ = open_memstream(&f->memory_, &f->memorySize_);
+    if (f->fp_ == nullptr) fatalStop("cannot hold " + name + " in memory");
+    return f;
+}
+
+std::string OutputFile::text() {
+    if (fp_ != nullptr) std::fflush(fp_);
+    return memory_ != nullptr ? std::string(memory_, memorySize_) : std::string();
+}
+
+void OutputFile::append(std::string_view text) {
+    if (fp_ == nullptr) throw std::logic_error("write to closed file " + name_);
+    if (std::fwrite(text.data(), 1, text.size(), fp_) != text.size()) fatalStop("cannot write to file " + name_);
 }
 
 OutputFile& OutputFile::console() {

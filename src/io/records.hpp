@@ -24,7 +24,10 @@
 //
 // A read past the end of a file or a field that is not a number of the
 // expected kind ends the run through fatalStop with a message that names the
-// file, the line, the columns and what was expected.
+// file, the line, the columns, what was expected and, when the reader has
+// named it, the block being read.  A real read without a decimal point whose
+// implied decimals change its value is reported on standard error with the
+// value it became (the first few of each file).
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
@@ -98,6 +101,16 @@ public:
         readList(std::span<const Target>(targets.begin(), targets.size()));
     }
 
+    // What the following reads take, for the messages of a bad field or an
+    // early end ("time points TIMES(k), placed by NPT = 9, ...").
+    void setBlock(std::string block) { block_ = std::move(block); }
+    const std::string& block() const { return block_; }
+
+    // Notes a real read with implied decimals (file, line, columns, field
+    // text, value); called by the field reader.
+    void noteImpliedDecimals(std::size_t col, std::size_t width, std::string_view text, double value,
+                             int decimals);
+
 private:
     InputFile(std::string name, std::string text);
     // Next line into cur_ (without its line end); ends the run at end of file.
@@ -108,6 +121,8 @@ private:
     std::size_t pos_ = 0;
     int line_ = 0;
     std::string cur_;
+    std::string block_;
+    int impliedDecimals_ = 0;  // reals read with implied decimals so far
 };
 
 // A sequential text file written from its start.  Every open OutputFile is
@@ -119,6 +134,14 @@ public:
     static std::unique_ptr<OutputFile> create(const std::string& path);
     // The console (standard output).
     static OutputFile& console();
+    // A file held in memory until it is known to be wanted: the input stage
+    // writes the temperature history here while the input may still be
+    // refused, and copies it to the real file afterwards.
+    static std::unique_ptr<OutputFile> inMemory(const std::string& name);
+    // What has been written so far (flushed first).
+    std::string text();
+    // Appends text as it stands (lines written elsewhere by the records).
+    void append(std::string_view text);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -136,6 +159,8 @@ private:
     std::string name_;
     std::FILE* fp_ = nullptr;
     bool owned_ = false;
+    char* memory_ = nullptr;  // buffer of an in-memory file
+    std::size_t memorySize_ = 0;
 };
 
 // Flushes every open output file (and the console).

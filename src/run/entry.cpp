@@ -1,6 +1,10 @@
 #include "run/entry.hpp"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -8,8 +12,10 @@
 #include "input/rdinp.hpp"
 #include "io/fatal.hpp"
 #include "io/records.hpp"
+#include "io/stop_signal.hpp"
 #include "model/step_model.hpp"
 #include "results/extras.hpp"
+#include "run/options.hpp"
 #include "run/results.hpp"
 #include "solve/step_driver.hpp"
 
@@ -24,30 +30,58 @@ void readTemperatures(io::InputFile& tpe, int NTP, Vec<double, MXSECN>& T) {
     tpe.read("10F8.2", targets);
 }
 
-}  // namespace
+// What the run tells on standard error beside the console: one line per
+// step when asked (or when standard error is a terminal), and a summary.
+struct RunReport {
+    bool progress = false;
+    int steps = 0;
+    int notConverged = 0;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
-int runMain(int argc, char** argv) {
-    // The base name comes first; the one option selects the dense reference
-    // solver for the free block instead of the sparse factorisation.
-    bool dense = false;
-    bool usageError = argc < 2;
-    results::Options extras;
-    for (int i = 2; i < argc; ++i) {
-        if (std::string(argv[i]) == "--dense") dense = true;
-        else if (!results::takeOption(argv[i], extras)) usageError = true;
+    void stepDone(const ModelStore& S, int nstep) {
+        ++steps;
+        const bool converged = S.ITER == 0;
+        if (!converged) ++notConverged;
+        if (!progress) return;
+        std::fprintf(stderr, "thermstress: step %d of %d, day %.3f, %d passes, %s\n", S.ITS, nstep, S.TIME,
+                     lastStepTimes().passes, converged ? "converged" : "NOT converged");
     }
-    if (usageError) {
-        std::fprintf(stderr,
-                     "usage: thermstress BASENAME [--dense] [--no-extras] [--crack-probability=A,B]\n"
-                     "  reads BASENAME.cpi .cm .bar .par and writes the rest of the file set;\n"
-                     "  --dense solves every step with the dense reference solver\n%s",
-                     results::optionHelp());
-        return EXIT_USAGE;
+    void summary() const {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::fprintf(stderr, "thermstress: %d steps, %d not converged, run time %.1f s\n", steps, notConverged,
+                     seconds);
     }
+};
+
+// A signal noted since the last look ends the run here, between steps:
+// every completed step is in the result files.
+void stopIfSignalled(const ModelStore& S, int nstep) {
+    const int signal = io::pendingStopSignal();
+    if (signal == 0) return;
+    const std::string done = S.ITS == 0 ? "before step 1; no step was solved"
+                                        : "after step " + std::to_string(S.ITS) + " of " + std::to_string(nstep) +
+                                              "; steps 1.." + std::to_string(S.ITS) + " are in the result files";
+    fatalStop(std::string("STOPPED by ") + io::signalName(signal) + " " + done, 128 + signal);
+}
+
+// One step: its temperatures, its model, its time on the console, its
+// solution and its results.
+void solveStep(ModelStore& S, FileSet& F, io::InputFile& tpe) {
+    readTemperatures(tpe, S.NTP, S.TNOW);
+    STEPMD(S, F);
+    io::OutputFile::console().write("1X,F10.3,' Day'", {S.TIME});
+    SOLV(S, S.ITS, S.ITMAX);
+    WRRES(S, F);
+    for (int i = 1; i <= S.NTP; ++i) S.TPRE(i) = S.TNOW(i);
+}
+
+int runAnalysis(const RunOptions& options) {
     auto store = makeStore();
     ModelStore& S = *store;
-    S.NAM = std::string(argv[1]).substr(0, MXNAME);
-    S.DENSE = dense;
+    S.NAM = options.base.substr(0, MXNAME);
+    S.DENSE = options.dense;
+    RunReport report;
+    report.progress = options.progress || isatty(STDERR_FILENO);
 
     FileSet F;
     RDINP(S, F, S.NAM);
@@ -61,21 +95,46 @@ int runMain(int argc, char** argv) {
                   std::to_string(MXSECN));
     readTemperatures(*tpe, S.NTP, S.TPRE);
     auto test = io::OutputFile::create("test");
-    results::ExtraResults extra(extras, F.base);
+    results::ExtraResults extra(options.extras, F.base);
 
     const int nstep = S.NSTEP;  // fixed when the loop starts
+    S.ITS = 0;
+    stopIfSignalled(S, nstep);
     for (S.ITS = 1; S.ITS <= nstep; ++S.ITS) {
-        readTemperatures(*tpe, S.NTP, S.TNOW);
-        STEPMD(S, F);
-        io::OutputFile::console().write("1X,F10.3,' Day'", {S.TIME});
-        SOLV(S, S.ITS, S.ITMAX);
-        WRRES(S, F);
+        solveStep(S, F, *tpe);
         extra.afterStep(S);
-        for (int i = 1; i <= S.NTP; ++i) S.TPRE(i) = S.TNOW(i);
+        // every file holds the whole step (step 1: the model echo too)
+        io::flushAll();
+        report.stepDone(S, nstep);
+        stopIfSignalled(S, nstep);
     }
     io::flushAll();
     extra.finish(S);
+    report.summary();
     return 0;
+}
+
+}  // namespace
+
+int runMain(int argc, char** argv) {
+    const CommandLine cmd = parseCommandLine(argc, argv);
+    switch (cmd.action) {
+        case CommandLine::Action::Help: std::fputs(usageText().c_str(), stdout); return 0;
+        case CommandLine::Action::Version: std::fputs(versionText().c_str(), stdout); return 0;
+        case CommandLine::Action::Usage:
+            std::fprintf(stderr, "thermstress: %s\n%s", cmd.problem.c_str(), usageText().c_str());
+            return EXIT_USAGE;
+        case CommandLine::Action::Run: break;
+    }
+    for (const std::string& note : cmd.notes) warn(note);
+    // --quiet: the console goes nowhere; standard error still tells.
+    if (cmd.options.quiet && std::freopen("/dev/null", "w", stdout) == nullptr) return EXIT_USAGE;
+    io::catchStopSignals();
+    try {
+        return runAnalysis(cmd.options);
+    } catch (const std::exception& e) {
+        internalError(std::string("unexpected exception: ") + e.what());
+    }
 }
 
 }  // namespace ts

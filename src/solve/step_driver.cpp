@@ -6,6 +6,7 @@
 
 #include "beam/beam.hpp"
 #include "io/fatal.hpp"
+#include "io/stop_signal.hpp"
 #include "io/records.hpp"
 #include "solid/hexa.hpp"
 #include "solve/system.hpp"
@@ -184,6 +185,11 @@ void SOLV(ModelStore& S, int step, int ITMAX) {
             writeNotConverged(S.CONV);
             fatalStop("the residual or an internal force is not finite in step " +
                       std::to_string(step) + ": the run stops; the results of the earlier steps are kept");
+        }
+        if (const int signal = io::pendingStopSignal(); signal != 0) {
+            fatalStop(std::string("STOPPED by ") + io::signalName(signal) + " in step " + std::to_string(step) +
+                          ": the step is abandoned; the result files hold the steps before it",
+                      128 + signal);
         }
     } while (S.ITER > 0 && S.ITER <= ITMAX);
 

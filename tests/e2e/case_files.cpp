@@ -166,12 +166,12 @@ fs::path freshDir(const std::string& name) {
 RunResult runProgram(const fs::path& dir, const std::vector<std::string>& args) {
     std::string cmd = "cd '" + dir.string() + "' && '" + programPath() + "'";
     for (const auto& a : args) cmd += " '" + a + "'";
-    // standard output alone is the console the compare tool checks
     cmd += " > stdout.txt 2> stderr.txt < /dev/null";
     const int raw = std::system(cmd.c_str());
     RunResult r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.console = readText(dir / "stdout.txt") + readText(dir / "stderr.txt");
+    r.console = readText(dir / "stdout.txt");
+    r.errors = readText(dir / "stderr.txt");
     r.dir = dir;
     return r;
 }

@@ -59,13 +59,14 @@ std::vector<ResultBlock> readResults(const std::filesystem::path& file);
 
 struct RunResult {
     int status = -1;
-    std::string console;
+    std::string console;  // standard output
+    std::string errors;   // standard error: messages, warnings, progress, summary
     std::filesystem::path dir;
 };
 // A fresh directory below the test's temporary root.
 std::filesystem::path freshDir(const std::string& name);
-// Runs the binary with the arguments in dir; standard output into stdout.txt,
-// standard error into stderr.txt; console holds both, in that order.
+// Runs the binary with the arguments in dir; standard output (stdout.txt) and
+// standard error (stderr.txt) captured apart.
 RunResult runProgram(const std::filesystem::path& dir, const std::vector<std::string>& args);
 // Byte differences of the original file set and the console of two runs
 // (empty when identical).

@@ -62,46 +62,24 @@ TEST(StepLoop, ASingleTimePointSolvesNoStepAndLeavesEmptyResultFiles) {
 }
 
 TEST(Stops, WithoutABaseNameOrWithAnUnknownOptionTheProgramSaysHowToCallIt) {
-    for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"sq9", "--fast"}}) {
-        const auto run = e2e::runProgram(e2e::freshDir("usage"), args);
+    struct Call {
+        std::vector<std::string> args;
+        const char* problem;
+    };
+    const Call calls[] = {{{}, "no base name given"},
+                          {{"sq9", "--fast"}, "unknown option --fast"},
+                          {{"sq9", "--dense=yes"}, "option --dense takes no value"},
+                          {{"sq9", "other"}, "more than one base name: sq9 and other"}};
+    for (const Call& c : calls) {
+        const fs::path dir = e2e::freshDir("usage");
+        const auto run = e2e::runProgram(dir, c.args);
         EXPECT_EQ(run.status, 2);
-        EXPECT_NE(run.console.find("usage: thermstress BASENAME [--dense]"), std::string::npos) << run.console;
+        EXPECT_NE(run.errors.find(c.problem), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find("usage: thermstress BASENAME [--dense]"), std::string::npos) << run.errors;
+        EXPECT_EQ(run.console, "");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);  // the captures
     }
 }
-
-struct BadInput {
-    const char* name;
-    const char* file;     // extension of the file to spoil
-    const char* from;     // text replaced ...
-    const char* to;       // ... by this ("" with from "" removes the file)
-    const char* message;  // regular expression the console must match
-};
-
-class StopsOnBadInput : public ::testing::TestWithParam<BadInput> {};
-
-TEST_P(StopsOnBadInput, NamingTheFileAndLine) {
-    const BadInput& b = GetParam();
-    CaseSpec c = small(std::string("bad") + b.name, {0.0, 1.0});
-    const fs::path dir = e2e::freshDir(c.base);
-    e2e::writeCase(c, dir);
-    const fs::path file = dir / (c.base + b.file);
-    if (std::string(b.from).empty()) fs::remove(file);
-    else replaceInFile(file, b.from, b.to);
-    const auto run = e2e::runProgram(dir, {c.base});
-    EXPECT_EQ(run.status, 1) << run.console;
-    EXPECT_TRUE(std::regex_search(run.console, std::regex(b.message))) << run.console;
-    EXPECT_EQ(e2e::countOccurrences(run.console, " Day"), 0);
-    EXPECT_EQ(fs::file_size(dir / (c.base + ".dis")), 0u);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, StopsOnBadInput,
-    ::testing::Values(
-        BadInput{"missing", ".cm", "", "", "badmissing\\.cm"},
-        BadInput{"short", ".cpi", "sep\nE head", "", "badshort\\.cpi.*line"},
-        BadInput{"field", ".par", "         2", "        2x", "badfield\\.par, line 1, columns 11-20"},
-        BadInput{"nlay0", ".par", "         2", "         0", "ERROR 2"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Stops, AFatalConditionInAStepKeepsTheCompletedSteps) {
     // A temperature that does not fit the history file's eight columns is

@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, InputCheckAccepts,
     ::testing::Values(
         Accepted{"as_read", [](ModelStore&) {}},
-        // the step generation reports it as "ERROR 2"
+        // the extrusion reader stops it as "ERROR 2"
         Accepted{"no_layers", [](ModelStore& S) { S.NLAY = 0; }},
         // 9*(42+2) + 14*(42+1) + 2 = 1000 nodes, exactly the capacity
         Accepted{"exactly_1000_nodes",
@@ -52,17 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
                      addBars(S, 14);
                      S.NLAY = 42;
                  }},
-        // the elements of group 2 stay unused; no bar lies in them
-        Accepted{"elements_above_ngrp",
-                 [](ModelStore& S) {
-                     S.NGRP = 1;
-                     S.NSS = 1;
-                 }},
-        // an empty group keeps the range 0..0 of the range algorithm
+        // an empty group keeps the range 0..0 of the range algorithm; both
+        // bars belong to group 2
         Accepted{"empty_first_group", [](ModelStore& S) {
                      S.IGFST(1) = 0;
                      S.IGLST(1) = 0;
                      S.IGFST(2) = 1;
+                     S.NBG(1, 1) = 0;
+                     S.NBG(1, 2) = 2;
                  }}),
     [](const auto& info) { return std::string(info.param.what); });
 
@@ -135,14 +132,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "x\\.cm: element 1 \\(nodes 1 2 5 4\\) is not an axis-parallel rectangle"},
         // the bars
         Rejected{"bar_on_an_edge", [](ModelStore& S) { S.BX(1) = 100.0; },
-                 "x\\.bar: bar 1 at \\(100\\.0+, 50\\.0+\\) does not lie strictly inside any "
+                 "x\\.bar, line 1, columns 6-25: bar 1 at \\(100\\.0+, 50\\.0+\\) does not lie strictly inside any "
                  "section element 1\\.\\.IELS \\(4\\)"},
         Rejected{"bar_outside", [](ModelStore& S) { S.BY(2) = 250.0; },
-                 "x\\.bar: bar 2 at .* does not lie strictly inside"},
-        // bar 2 lies in element 4, of group 2, which the model does not use
-        Rejected{"bar_in_unused_element", [](ModelStore& S) { S.NGRP = 1; },
-                 "x\\.bar: bar 2 at .* does not lie strictly inside any section element "
-                 "1\\.\\.IELS \\(2\\)"}),
+                 "x\\.bar, line 2, columns 6-25: bar 2 at .* does not lie strictly inside"},
+        // bar 2 lies in element 4, of group 2, but is counted with group 1
+        Rejected{"bar_of_another_group",
+                 [](ModelStore& S) {
+                     S.NBG(1, 1) = 2;
+                     S.NBG(1, 2) = 0;
+                 },
+                 "x\\.bar, line 2, columns 6-25: bar 2 .* of group 1 \\(by the bar counts NBG\\) lies in "
+                 "element 4, which is not of group 1 \\(elements 1\\.\\.2\\)"},
+        // the elements of group 2 stay unused, and so do the nodes of the top row
+        Rejected{"elements_above_ngrp",
+                 [](ModelStore& S) {
+                     S.NGRP = 1;
+                     S.NSS = 1;
+                 },
+                 "x\\.cm, line 10: section node 7 is a corner of no element of the model \\(elements 1\\.\\.2\\)"},
+        Rejected{"highest_group_empty", [](ModelStore& S) { S.IGLST(2) = 0; },
+                 "x\\.cm: group NGRP = 2 has no element"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

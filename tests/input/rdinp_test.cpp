@@ -93,19 +93,20 @@ TEST(RDINP, MissingInputFilesAreNamed) {
     const std::string base = copySet(dir, "bars2g", {".cpi", ".cm", ".bar", ".par"}, {".bar"});
     EXPECT_INPUT_STOP(runInput(base), "cannot open input file .*/bars2g\\.bar");
 
-    // A missing section mesh is reported before anything is read, but only
-    // once the results of an earlier run are gone.
+    // A missing section mesh is reported before anything is read, and the
+    // results of an earlier run stay as they were.
     std::filesystem::remove(base + ".cm");
     writeText(base + ".dis", "result of an earlier run\n");
     EXPECT_INPUT_STOP(runInput(base), "cannot open input file .*/bars2g\\.cm");
-    EXPECT_EQ(readText(base + ".dis"), "");
+    EXPECT_EQ(readText(base + ".dis"), "result of an earlier run\n");
+    EXPECT_FALSE(std::filesystem::exists(base + ".log"));
 }
 
 TEST(RDINP, RejectsInputThatFailsTheCheck) {
     TempDir dir;
     const std::string base = copySet(dir, "bars2g", {".cpi", ".cm", ".bar", ".par"});
     writeText(base + ".par", replaceLine(fixture("bars2g.par"), 1, "   900.000        -2"));
-    EXPECT_INPUT_STOP(runInput(base), "INPUT ERROR in .*/bars2g\\.par: NLAY = -2 layers");
+    EXPECT_INPUT_STOP(runInput(base), "INPUT ERROR in .*/bars2g\\.par, line 1, columns 11-20: NLAY = -2 layers");
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 namespace ts::test {
 namespace {
 
-// The section mesh file needs the parameter file's NPT to compare with.
+// The section mesh file needs the parameter file's NPT to compare with, and
+// its NGRP (here the capacity: every group number is accepted).
 std::unique_ptr<ModelStore> readMesh(const std::string& name, int nptParameters) {
     auto S = makeStore();
     S->NPT = nptParameters;
+    S->NGRP = MXGRP;
     readSectionMesh(*S, *textFile(name, fixture(name)));
     return S;
 }
@@ -127,21 +129,19 @@ TEST(ExtrusionFile, OverlappingRangesOverFourLayers) {
     EXPECT_EQ(r.lastLine, 16);
 }
 
-// Without bars one bar range pair is still read (here 1..0, which is empty);
-// with NLAY = 0 the bar range stores nothing, not even FYBAR.
+// Without bars one bar range pair is still read (here 1..0, which is empty).
 TEST(ExtrusionFile, RangesThatStoreNothing) {
     const auto none = readExtrusion("sq9.par", fixture("sq9.par"), 1, 0);
     EXPECT_DOUBLE_EQ(none.S->PRG(1), 0.2);
     EXPECT_DOUBLE_EQ(none.S->FYBAR(1), 0.0);
     EXPECT_DOUBLE_EQ(none.S->ALPB(1), 0.0);
     EXPECT_EQ(none.lastLine, 8);
+}
 
-    const auto flat = readExtrusion(
-        "x.par", replaceLine(fixture("bars2g.par"), 1, "   900.000         0"), 2, 2);
-    EXPECT_EQ(flat.S->NLAY, 0);
-    EXPECT_DOUBLE_EQ(flat.S->FYBAR(1), 0.0);
-    EXPECT_DOUBLE_EQ(flat.S->ALPB(1), 0.0);
-    EXPECT_EQ(flat.lastLine, 8);
+// A member without layers stops at once with the program's "ERROR 2".
+TEST(ExtrusionFile, NoLayersIsErrorTwo) {
+    EXPECT_INPUT_STOP(readExtrusion("x.par", replaceLine(fixture("bars2g.par"), 1, "   900.000         0"), 2, 2),
+                      "x.par, line 1, columns 11-20: NLAY = 0 layers.*ERROR 2");
 }
 
 // ---------------------------------------------------------------- rejections
@@ -225,9 +225,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"bar element beyond", File::Extrusion, 7, "    1 1000",
                  "x.par, line 7: bar 999 in layer 2 is bar element \\(L-1\\)\\*NSS\\+b = 1001, "
                  "outside the bar elements 1..1000"},
-        // a group range that never reaches NGRP runs into the end of the file
+        // a group range that stops short of NGRP: the bar range is read as the
+        // next group range, and the first bar value as a Poisson's ratio
         BadInput{"group range short", File::Extrusion, 5, "    1    1",
-                 "end of file on x.par after line 8"},
+                 "x.par, line 8, columns 1-10: Poisson's ratio 400 of group 1 must lie strictly between"},
         BadInput{"eof free form", File::Extrusion, 3, nullptr, "end of file on x.par after line 3"},
         BadInput{"eof bar values", File::Extrusion, 7, nullptr, "end of file on x.par after line 7"},
         BadInput{"bad length", File::Extrusion, 1, "   9OO.000         3",

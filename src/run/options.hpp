@@ -1,0 +1,37 @@
+#pragma once
+// The command line: the base name and the options, read through one table
+// of options so that a new option is one row and one field.
+#include <string>
+#include <vector>
+
+#include "results/options.hpp"
+
+namespace ts {
+
+struct RunOptions {
+    std::string base;       // base name of the file set, as given (an input extension removed)
+    bool dense = false;     // dense reference solver for every step
+    bool quiet = false;     // no console (standard output)
+    bool progress = false;  // one line per step on standard error, also when it is not a terminal
+    results::Options extras;  // crack index, tables, ParaView series and run summary beside the file set
+};
+
+struct CommandLine {
+    enum class Action { Run, Help, Version, Usage };
+    Action action = Action::Usage;
+    RunOptions options;
+    std::string problem;  // why the command line was refused (Usage)
+    std::vector<std::string> notes;  // said on standard error before the run
+};
+
+// Reads the arguments (argv[1..argc-1]).  A base name given with an input
+// extension ("wall.cpi") stands for its base when no file set of the longer
+// name is there; a note says so.
+CommandLine parseCommandLine(int argc, const char* const* argv);
+
+// The text of --help (also shown, after the problem, for a wrong call).
+std::string usageText();
+// The text of --version.
+std::string versionText();
+
+}  // namespace ts
