@@ -144,7 +144,7 @@ void fillInput(ts::ModelStore& S, const Case& c, int steps) {
     S.NTP = S.NPT;
 }
 
-void setTemperatures(const ts::ModelStore& S0, const Case& c, int k, ts::Vec<double, ts::MXSECN>& T) {
+void setTemperatures(const ts::ModelStore& S0, const Case& c, int k, ts::Vec<double>& T) {
     for (int j = 1; j <= S0.NPT; ++j) T(j) = temperature(c, k, S0.XS(j), S0.YS(j));
 }
 
@@ -193,7 +193,7 @@ struct PathTimes {
     void add(const ts::StepTimes& t, double whole, bool sparse) {
         step += whole;
         assembly += t.assembly;
-        clear += t.clear;
+        clear += t.factor;
         firstSolve += t.firstSolve;
         solves += t.solves;
         forces += t.forces;
@@ -222,13 +222,14 @@ std::unique_ptr<ts::ModelStore> runPath(const Case& c, int steps, bool dense, co
     ts::checkInput(S, F);
     setTemperatures(S, c, 1, S.TPRE);
     QuietConsole quiet;
+    ts::Workspace WS;
     for (S.ITS = 1; S.ITS <= steps; ++S.ITS) {
         setTemperatures(S, c, S.ITS + 1, S.TNOW);
         ts::STEPMD(S, F);
         const Clock::time_point t0 = Clock::now();
-        ts::SOLV(S, S.ITS, S.ITMAX);
+        ts::SOLV(S, WS, S.ITS, S.ITMAX);
         const double whole = since(t0);
-        out.add(ts::lastStepTimes(), whole, ts::freeBlockIsSparse());
+        out.add(WS.times, whole, ts::freeBlockIsSparse(WS));
         ts::WRRES(S, F);
         for (int i = 1; i <= S.NTP; ++i) S.TPRE(i) = S.TNOW(i);
     }
@@ -258,6 +259,7 @@ double timeDgetrf(const ts::ModelStore& S) {
 // factorisation, one solution) and one solution with its factors, on the
 // matrix of the last step (the sparse path leaves GK as assembled).
 void timeSparseAlone(ts::ModelStore& S, Row& r) {
+    ts::Workspace WS;
     std::vector<double> b(static_cast<std::size_t>(S.NFRE), 1.0);
     int ind = 0;
     Clock::time_point t0;
@@ -265,14 +267,14 @@ void timeSparseAlone(ts::ModelStore& S, Row& r) {
     for (int i = 0; i < 3; ++i) {  // the pattern is the analysed one: no new analysis
         ind = 0;
         t0 = Clock::now();
-        ts::solveFreeBlock(S, b.data(), ind);
+        ts::solveFreeBlock(S, WS, b.data(), ind);
         r.ldltAlone = std::min(r.ldltAlone, since(t0));
     }
     constexpr int reps = 20;
     t0 = Clock::now();
     for (int i = 0; i < reps; ++i) {
         ind = 1;
-        ts::solveFreeBlock(S, b.data(), ind);
+        ts::solveFreeBlock(S, WS, b.data(), ind);
     }
     r.triSolve = since(t0) / reps;
 

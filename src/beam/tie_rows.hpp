@@ -114,8 +114,7 @@ void beamTieDofs(const ModelStore& S, int b, int first, Vec<int, N>& LM) {
 // Adds the condensed matrix KC at the dofs LM into the global matrix.
 template <int N>
 void assembleCondensed(ModelStore& S, const Vec<int, N>& LM, const Mat<double, N, N>& KC) {
-    for (int i = 1; i <= N; ++i)
-        for (int j = 1; j <= N; ++j) addGK(S, LM(i), LM(j), KC(i, j));
+    scatter(S, LM, KC);
 }
 
 }  // namespace ts::tie_detail

@@ -42,12 +42,10 @@ void TIEK(ModelStore& S, int e, int b, int g, const HexPoint& P, const Mat66& DM
 }  // namespace
 
 void STIFT(ModelStore& S) {
-    // Own copies of the point data, so that the arrays of the untied solid
-    // loop are left as they were.
-    static HexRule R;
-    static HexPoint P;
-    static Mat66 DM;
-    static TieWork W;
+    HexRule R;
+    HexPoint P;
+    Mat66 DM;
+    TieWork W;
     GAUSS8(R);
     for (int e = 1; e <= S.NEL; ++e) {
         if (S.ISURF(e) == 0) continue;

@@ -10,9 +10,10 @@ namespace ts {
 void TIEFT(ModelStore& S) {
     // The face transfer reads a copy whose entries are cleared once moved,
     // so a face node shared by several tied elements goes to the beam once.
-    static Vec<double, MXDOF> RC;
-    static Mat<double, 4, 6> TM;
-    static Vec<double, 6> TR;
+    Vec<double> RC;
+    RC.resize(S.NDOF);
+    Mat<double, 4, 6> TM;
+    Vec<double, 6> TR;
     for (int k = 1; k <= S.NDOF; ++k) RC(k) = S.FIDOF(k);
 
     for (int e = 1; e <= S.NEL; ++e) {

@@ -46,7 +46,7 @@ void addBarAxial(const ModelStore& S, int a, BondWork& W) {
 }  // namespace
 
 void TBOND(ModelStore& S, int e, int b) {
-    static TiedBondWork W;
+    TiedBondWork W;
     for (int a = 1; a <= S.NSEL; ++a) {
         if (S.IHOST(a) != e) continue;
         int II1 = 0;

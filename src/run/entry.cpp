@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "input/model_counts.hpp"
 #include "input/rdinp.hpp"
 #include "io/fatal.hpp"
 #include "io/records.hpp"
@@ -16,10 +17,28 @@ namespace ts {
 namespace {
 
 // Reads one block of NTP temperatures of the history file.
-void readTemperatures(io::InputFile& tpe, int NTP, Vec<double, MXSECN>& T) {
+void readTemperatures(io::InputFile& tpe, int NTP, Vec<double>& T) {
     std::vector<io::Target> targets;
     for (int i = 1; i <= NTP; ++i) targets.emplace_back(&T(i));
     tpe.read("10F8.2", targets);
+}
+
+// The sizes of the store from the counts of the input files, read before any
+// output file is touched: a model beyond the limits, or beyond the dense
+// solver's capacity when --dense is asked for, stops here.
+ModelSize modelSize(const std::string& NAM, bool dense) {
+    const std::string base = fileBase(NAM);
+    const ModelCounts c = readModelCounts(base);
+    const LimitBreach breach = limitBroken(c);
+    if (!breach.what.empty()) fatalStop("INPUT ERROR in " + base + breach.file + ": " + breach.what);
+    if (dense && (modelNodes(c) > MXNODE || modelRecords(c) > MXREC)) {
+        fatalStop("--dense: the model has " + std::to_string(modelNodes(c)) + " nodes and " +
+                  std::to_string(modelDofs(c)) + " degrees of freedom; the dense reference solver takes at most " +
+                  std::to_string(MXNODE) + " nodes (" + std::to_string(MXDOF) +
+                  " degrees of freedom) and " + std::to_string(MXREC) +
+                  " connectivity records: run it without --dense");
+    }
+    return sizeFor(c, dense);
 }
 
 }  // namespace
@@ -40,10 +59,12 @@ int runMain(int argc, char** argv) {
                      "  --dense solves every step with the dense reference solver\n");
         return EXIT_USAGE;
     }
-    auto store = makeStore();
+    const std::string NAM = std::string(argv[1]).substr(0, MXNAME);
+    auto store = makeStore(modelSize(NAM, dense));
     ModelStore& S = *store;
-    S.NAM = std::string(argv[1]).substr(0, MXNAME);
+    S.NAM = NAM;
     S.DENSE = dense;
+    Workspace WS;
 
     FileSet F;
     RDINP(S, F, S.NAM);
@@ -51,9 +72,9 @@ int runMain(int argc, char** argv) {
     // the temperature history, read back from its start
     auto tpe = io::InputFile::open(F.tpePath);
     tpe->read("I5,F10.3,I5", {&S.NSTEP, &S.TIME, &S.NTP});
-    if (S.NTP > MXSECN)
+    if (S.NTP > S.SIZE.sectionNodes)
         fatalStop(F.tpePath + ": " + std::to_string(S.NTP) + " temperatures per time point exceed the capacity of " +
-                  std::to_string(MXSECN));
+                  std::to_string(S.SIZE.sectionNodes));
     readTemperatures(*tpe, S.NTP, S.TPRE);
     auto test = io::OutputFile::create("test");
 
@@ -62,7 +83,7 @@ int runMain(int argc, char** argv) {
         readTemperatures(*tpe, S.NTP, S.TNOW);
         STEPMD(S, F);
         io::OutputFile::console().write("1X,F10.3,' Day'", {S.TIME});
-        SOLV(S, S.ITS, S.ITMAX);
+        SOLV(S, WS, S.ITS, S.ITMAX);
         WRRES(S, F);
         for (int i = 1; i <= S.NTP; ++i) S.TPRE(i) = S.TNOW(i);
     }

@@ -40,8 +40,8 @@ void GAUSS8(HexRule& R) {
     }
 }
 
-void JACOB(int e, int g, const Vec<double, MXNODE>& CX, const Vec<double, MXNODE>& CY,
-           const Vec<double, MXNODE>& CZ, const Mat<int, 8, MXREC>& ICON, const HexRule& R,
+void JACOB(int e, int g, const Vec<double>& CX, const Vec<double>& CY,
+           const Vec<double>& CZ, const Mat<int>& ICON, const HexRule& R,
            HexPoint& P) {
     // Derivatives of all points every call: JACOB keeps no state between
     // elements or points, and the work is trivial.
@@ -259,19 +259,10 @@ void STIF8(int e, int g, const HexPoint& P, const Mat66& DM, ModelStore& S, HexS
     addPointStiffness(P, DM, W);
 
     if (g != 8) return;
-    for (int a = 1; a <= 8; ++a) {
-        for (int m = 1; m <= 3; ++m) {
-            const int i = 3 * (a - 1) + m;
-            const int I = 3 * (S.ICON(a, e) - 1) + m;
-            for (int b = 1; b <= 8; ++b) {
-                for (int k = 1; k <= 3; ++k) {
-                    const int j = 3 * (b - 1) + k;
-                    const int J = 3 * (S.ICON(b, e) - 1) + k;
-                    addGK(S, I, J, W.EKE(i, j));
-                }
-            }
-        }
-    }
+    Vec<int, 24> LM;
+    for (int a = 1; a <= 8; ++a)
+        for (int m = 1; m <= 3; ++m) LM(3 * (a - 1) + m) = 3 * (S.ICON(a, e) - 1) + m;
+    scatter(S, LM, W.EKE);
 }
 
 void STRN8(int e, int g, const ModelStore& S, const HexPoint& P, const HexRule& R, int ITER,

@@ -49,8 +49,8 @@ void GAUSS8(HexRule& R);
 
 // Natural derivatives at all 8 points, Jacobian at point g of solid element e
 // from the coordinates of its nodes ICON(1..8, e), determinant and inverse.
-void JACOB(int e, int g, const Vec<double, MXNODE>& CX, const Vec<double, MXNODE>& CY,
-           const Vec<double, MXNODE>& CZ, const Mat<int, 8, MXREC>& ICON, const HexRule& R,
+void JACOB(int e, int g, const Vec<double>& CX, const Vec<double>& CY,
+           const Vec<double>& CZ, const Mat<int>& ICON, const HexRule& R,
            HexPoint& P);
 
 // Determinant of the N x N column-major matrix A (leading dimension LDA) by

@@ -3,13 +3,14 @@
 #include <Eigen/SparseCholesky>
 #include <Eigen/SparseCore>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
+#include "io/fatal.hpp"
 #include "solve/system.hpp"
 
 namespace ts {
-
-namespace {
 
 using SpMat = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 
@@ -24,27 +25,62 @@ struct SparseFactor {
     bool analysed = false;
     bool active = false;                         // the step's factors are these
     std::vector<double> work;                    // permuted right-hand side
+    std::vector<int> gatheredStart, gatheredRows;  // the block of this step
+    std::vector<double> gatheredValues;
+    Mat<double> dense;                           // free block for the dense LU when there is no GK
 };
-SparseFactor SF;
 
-// Scans the lower triangle of the free block; returns true when its pattern
-// equals the analysed one (then the values went straight into A).
-bool gatherLowerTriangle(const ModelStore& S, int F, std::vector<int>& colStart,
-                         std::vector<int>& rowIndex, std::vector<double>& values) {
-    colStart.assign(1, 0);
-    rowIndex.clear();
-    values.clear();
+Workspace::Workspace() : factor(std::make_unique<SparseFactor>()) {}
+Workspace::~Workspace() = default;
+
+namespace {
+
+// The nonzero entries of the lower triangle of the free block, by columns,
+// from the dense GK.
+void gatherDense(const ModelStore& S, int F, SparseFactor& SF) {
     for (int j = 1; j <= F; ++j) {
         const double* col = &S.GK(1, j);
         for (int i = j; i <= F; ++i) {
             if (col[i - 1] != 0.0) {
-                rowIndex.push_back(i - 1);
-                values.push_back(col[i - 1]);
+                SF.gatheredRows.push_back(i - 1);
+                SF.gatheredValues.push_back(col[i - 1]);
             }
         }
-        colStart.push_back(static_cast<int>(rowIndex.size()));
+        SF.gatheredStart.push_back(static_cast<int>(SF.gatheredRows.size()));
     }
-    return SF.analysed && colStart == SF.colStart && rowIndex == SF.rowIndex;
+}
+
+// The same from the sparse KSP: an entry of its pattern that holds an exact
+// zero is left out, as the dense gathering leaves it out, so that both give
+// the factorisation the same matrix.
+void gatherSparse(const SparseStiffness& K, int F, SparseFactor& SF) {
+    const std::vector<int>& cs = K.colStart();
+    const std::vector<int>& ri = K.rowIndex();
+    const std::vector<double>& v = K.values();
+    for (int j = 0; j < F; ++j) {
+        for (int p = cs[static_cast<std::size_t>(j)]; p < cs[static_cast<std::size_t>(j) + 1]; ++p) {
+            const int i = ri[static_cast<std::size_t>(p)];
+            if (i < j) continue;
+            if (i >= F) break;
+            const double x = v[static_cast<std::size_t>(p)];
+            if (x != 0.0) {
+                SF.gatheredRows.push_back(i);
+                SF.gatheredValues.push_back(x);
+            }
+        }
+        SF.gatheredStart.push_back(static_cast<int>(SF.gatheredRows.size()));
+    }
+}
+
+// Gathers the lower triangle of the free block; returns true when its
+// pattern equals the analysed one.
+bool gatherLowerTriangle(const ModelStore& S, int F, SparseFactor& SF) {
+    SF.gatheredStart.assign(1, 0);
+    SF.gatheredRows.clear();
+    SF.gatheredValues.clear();
+    if (S.GK.empty()) gatherSparse(S.KSP, F, SF);
+    else gatherDense(S, F, SF);
+    return SF.analysed && SF.gatheredStart == SF.colStart && SF.gatheredRows == SF.rowIndex;
 }
 
 // Ratio of a pivot to the diagonal entry it came from below which the
@@ -61,7 +97,7 @@ double diagonalOf(const SpMat& A, int j) {
 // is finite, above the solver's threshold and not lost to cancellation
 // against its own diagonal entry: the free block of a sound model is
 // positive definite.  Anything else is left to LEQLUD, whose rule decides.
-bool trusted() {
+bool trusted(const SparseFactor& SF) {
     if (SF.ldlt.info() != Eigen::Success) return false;
     const auto& D = SF.ldlt.vectorD();
     const auto& Pinv = SF.ldlt.permutationPinv().indices();
@@ -74,31 +110,32 @@ bool trusted() {
     return true;
 }
 
-bool factorSparse(const ModelStore& S, int F) {
-    static std::vector<int> colStart, rowIndex;
-    static std::vector<double> values;
-    const bool samePattern = gatherLowerTriangle(S, F, colStart, rowIndex, values);
+bool factorSparse(const ModelStore& S, int F, SparseFactor& SF) {
+    const bool samePattern = gatherLowerTriangle(S, F, SF);
     if (!samePattern) {
         SF.A.resize(F, F);
-        SF.A.resizeNonZeros(static_cast<Eigen::Index>(values.size()));
-        std::copy(colStart.begin(), colStart.end(), SF.A.outerIndexPtr());
-        std::copy(rowIndex.begin(), rowIndex.end(), SF.A.innerIndexPtr());
-        std::copy(values.begin(), values.end(), SF.A.valuePtr());
+        SF.A.resizeNonZeros(static_cast<Eigen::Index>(SF.gatheredValues.size()));
+        std::copy(SF.gatheredStart.begin(), SF.gatheredStart.end(), SF.A.outerIndexPtr());
+        std::copy(SF.gatheredRows.begin(), SF.gatheredRows.end(), SF.A.innerIndexPtr());
+        std::copy(SF.gatheredValues.begin(), SF.gatheredValues.end(), SF.A.valuePtr());
         SF.ldlt.analyzePattern(SF.A);
-        SF.colStart = colStart;
-        SF.rowIndex = rowIndex;
+        SF.colStart.swap(SF.gatheredStart);
+        SF.rowIndex.swap(SF.gatheredRows);
         SF.analysed = true;
     } else {
-        std::copy(values.begin(), values.end(), SF.A.valuePtr());
+        std::copy(SF.gatheredValues.begin(), SF.gatheredValues.end(), SF.A.valuePtr());
     }
+    SF.gatheredStart.clear();
+    SF.gatheredRows.clear();
+    SF.gatheredValues.clear();
     SF.ldlt.factorize(SF.A);
     SF.work.resize(static_cast<std::size_t>(F));
-    return trusted();
+    return trusted(SF);
 }
 
 // x = A^-1 b with the factors P A P^T = L D L^T, in place and without any
 // allocation (the correction passes call it once each).
-void solveSparse(double* b, int F) {
+void solveSparse(SparseFactor& SF, double* b, int F) {
     const auto& P = SF.ldlt.permutationP().indices();
     const bool permuted = P.size() == F;  // no permutation: the natural order
     const SpMat& L = SF.ldlt.matrixL().nestedExpression();
@@ -123,27 +160,71 @@ void solveSparse(double* b, int F) {
     for (int i = 0; i < F; ++i) b[i] = y[permuted ? P(i) : i];
 }
 
-void solveDense(ModelStore& S, double* BF, int& IND) {
+// The free block as a dense matrix for LEQLUD, from the sparse KSP: only
+// within the old capacity of the dense solver.
+void denseFromSparse(const ModelStore& S, int F, SparseFactor& SF) {
+    if (F > MXDOF) {
+        fatalStop("the sparse factorisation of the free block of step " + std::to_string(S.ITS) + " (" +
+                  std::to_string(F) + " equations) cannot be trusted (a pivot that is not positive: is the model "
+                  "held against every rigid motion?), and the dense solver that would decide takes at most " +
+                  std::to_string(MXDOF) + " equations: the run stops; the results of the earlier steps are kept");
+    }
+    SF.dense.resize(F, F);
+    const std::vector<int>& cs = S.KSP.colStart();
+    const std::vector<int>& ri = S.KSP.rowIndex();
+    const std::vector<double>& v = S.KSP.values();
+    for (int j = 0; j < F; ++j) {
+        for (int p = cs[static_cast<std::size_t>(j)]; p < cs[static_cast<std::size_t>(j) + 1]; ++p) {
+            const int i = ri[static_cast<std::size_t>(p)];
+            if (i >= F) break;
+            SF.dense(i + 1, j + 1) = v[static_cast<std::size_t>(p)];
+        }
+    }
+}
+
+void solveDense(ModelStore& S, SparseFactor& SF, double* BF, int& IND) {
     double DET = 0.0;  // no determinant wanted
-    LEQLUD(S.GK.data(), MXDOF, S.NFRE, BF, MXDOF, 1, DET, S.IPIV.data(), LEQ_EPS, IND);
+    const int F = S.NFRE;
+    if (!S.GK.empty()) {
+        LEQLUD(S.GK.data(), S.GK.rows(), F, BF, S.GK.rows(), 1, DET, S.IPIV.data(), LEQ_EPS, IND);
+        return;
+    }
+    if (F < 2) {  // LEQLUD refuses it before it reads the matrix
+        double none[4] = {};
+        LEQLUD(none, 2, F, BF, 2, 1, DET, S.IPIV.data(), LEQ_EPS, IND);
+        return;
+    }
+    if (IND == 0) denseFromSparse(S, F, SF);
+    LEQLUD(SF.dense.data(), F, F, BF, F, 1, DET, S.IPIV.data(), LEQ_EPS, IND);
 }
 
 }  // namespace
 
-bool freeBlockIsSparse() { return SF.active; }
+bool freeBlockIsSparse(const Workspace& WS) { return WS.factor->active; }
 
-void solveFreeBlock(ModelStore& S, double* BF, int& IND) {
+void solveFreeBlock(ModelStore& S, Workspace& WS, double* BF, int& IND) {
+    SparseFactor& SF = *WS.factor;
     const int F = S.NFRE;
     if (IND == 0) {
+        SF.active = false;
         // LEQLUD refuses fewer than two equations; so does this path, by
         // leaving such a block to it.
-        SF.active = !S.DENSE && F >= 2 && factorSparse(S, F);
+        if (!S.DENSE && F >= 2) {
+            SF.active = factorSparse(S, F, SF);
+            if (!SF.active) {
+                ++WS.fallbacks;
+                std::fprintf(stderr,
+                             "thermstress: step %d: the sparse LDL^T factors of the free block (%d equations) "
+                             "cannot be trusted; the step is solved by the dense LU (LEQLUD)\n",
+                             S.ITS, F);
+            }
+        }
     }
     if (!SF.active) {
-        solveDense(S, BF, IND);
+        solveDense(S, SF, BF, IND);
         return;
     }
-    solveSparse(BF, F);
+    solveSparse(SF, BF, F);
     IND = 0;
 }
 

@@ -3,6 +3,7 @@
 // of the dense global matrix, the dense solver, the convergence measure and
 // the displacement update.
 #include "model/store.hpp"
+#include "solve/workspace.hpp"
 
 namespace ts {
 
@@ -27,7 +28,8 @@ void LEQLUD(double* A, int LDA, int N, double* B, int LDB, int M, double& DET, i
 // One pass of the partitioned solution: DUEQ from the free block (factorised
 // when ITER = 0), reactions at the restrained equations, FTOT updated.
 // A solver failure writes "WRONG" with the status and stops the run.
-void CALMAT(ModelStore& S, int ITER, int step);
+// Works in the run's workspace WS (its vectors and the factors).
+void CALMAT(ModelStore& S, Workspace& WS, int ITER, int step);
 
 // Residual RESID = FTOT - FINTE, the measure CONV and the next ITER.
 // Returns false when a residual or an internal force is not finite (the

@@ -10,11 +10,15 @@ void NPMAT(ModelStore& S) {
         for (int c = 1; c <= 3; ++c) {
             // the initial stiffness always: softening acts through the forces
             const double kc = S.PKA(c, j) * S.PSA(c, j);
-            const int dA = 3 * A - 3 + c, dB = 3 * B - 3 + c;
-            addGK(S, dA, dA, kc);
-            addGK(S, dB, dB, kc);
-            addGK(S, dA, dB, -kc);
-            addGK(S, dB, dA, -kc);
+            Vec<int, 2> LM;
+            LM(1) = 3 * A - 3 + c;
+            LM(2) = 3 * B - 3 + c;
+            Mat<double, 2, 2> K;
+            K(1, 1) = kc;
+            K(2, 2) = kc;
+            K(1, 2) = -kc;
+            K(2, 1) = -kc;
+            scatter(S, LM, K);
         }
     }
 }

@@ -29,12 +29,13 @@ void chain(ModelStore& S, int n, double k, bool held) {
 
 TEST(FreeBlock, SparseSolutionEqualsTheDenseOneAndReusesItsFactors) {
     auto S = makeStore();
+    ts::Workspace WS;
     chain(*S, 6, 3.0, true);
     double b1[6] = {1, 0, 0, 0, 0, 2}, b2[6] = {0, 1, 0, 0, 0, 0};
     int IND = 0;
-    ts::solveFreeBlock(*S, b1, IND);
+    ts::solveFreeBlock(*S, WS, b1, IND);
     ASSERT_EQ(IND, 0);
-    EXPECT_TRUE(ts::freeBlockIsSparse());
+    EXPECT_TRUE(ts::freeBlockIsSparse(WS));
     // held chain: the displacement of point i is (forces beyond it) summed / k
     const double load[6] = {1, 0, 0, 0, 0, 2};
     for (int i = 0; i < 6; ++i) {
@@ -47,39 +48,42 @@ TEST(FreeBlock, SparseSolutionEqualsTheDenseOneAndReusesItsFactors) {
         EXPECT_NEAR(b1[i], u, 1e-12) << i;
     }
     IND = 1;  // a correction pass: same factors, another right-hand side
-    ts::solveFreeBlock(*S, b2, IND);
+    ts::solveFreeBlock(*S, WS, b2, IND);
     ASSERT_EQ(IND, 0);
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(b2[i], (i == 0 ? 1.0 : 2.0) / 3.0, 1e-12) << i;
 }
 
 TEST(FreeBlock, ASingularBlockFallsBackToTheDenseSolverAndItsStatus) {
     auto S = makeStore();
+    ts::Workspace WS;
     chain(*S, 5, 1.0, false);
     double b[5] = {1, -1, 0, 0, 0};
     int IND = 0;
-    ts::solveFreeBlock(*S, b, IND);
-    EXPECT_FALSE(ts::freeBlockIsSparse());
+    ts::solveFreeBlock(*S, WS, b, IND);
+    EXPECT_FALSE(ts::freeBlockIsSparse(WS));
     EXPECT_EQ(IND, 5);  // the dense solver's column of the vanishing pivot
 }
 
 TEST(FreeBlock, TheDenseOptionNeverFactorisesSparsely) {
     auto S = makeStore();
+    ts::Workspace WS;
     chain(*S, 4, 2.0, true);
     S->DENSE = true;
     double b[4] = {0, 0, 0, 2};
     int IND = 0;
-    ts::solveFreeBlock(*S, b, IND);
+    ts::solveFreeBlock(*S, WS, b, IND);
     ASSERT_EQ(IND, 0);
-    EXPECT_FALSE(ts::freeBlockIsSparse());
+    EXPECT_FALSE(ts::freeBlockIsSparse(WS));
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(b[i], (i + 1) * 1.0, 1e-12);
 }
 
 TEST(FreeBlock, FewerThanTwoEquationsAreRefusedAsByTheDenseSolver) {
     auto S = makeStore();
+    ts::Workspace WS;
     chain(*S, 1, 2.0, true);
     double b[1] = {1};
     int IND = 0;
-    ts::solveFreeBlock(*S, b, IND);
+    ts::solveFreeBlock(*S, WS, b, IND);
     EXPECT_EQ(IND, 30000);
 }
 
