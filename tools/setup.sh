@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 need=()
-for pkg in g++ cmake make libgtest-dev libeigen3-dev liblapack-dev python3; do
+for pkg in g++ cmake make libgtest-dev libeigen3-dev libsuitesparse-dev libopenblas-dev liblapack-dev python3 python3-matplotlib; do
     dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

@@ -8,9 +8,7 @@
 #include "input/rdinp.hpp"
 #include "io/fatal.hpp"
 #include "io/records.hpp"
-#include "model/step_model.hpp"
-#include "run/results.hpp"
-#include "solve/step_driver.hpp"
+#include "run/time_step.hpp"
 
 namespace ts {
 
@@ -81,11 +79,7 @@ int runMain(int argc, char** argv) {
     const int nstep = S.NSTEP;  // fixed when the loop starts
     for (S.ITS = 1; S.ITS <= nstep; ++S.ITS) {
         readTemperatures(*tpe, S.NTP, S.TNOW);
-        STEPMD(S, F);
-        io::OutputFile::console().write("1X,F10.3,' Day'", {S.TIME});
-        SOLV(S, WS, S.ITS, S.ITMAX);
-        WRRES(S, F);
-        for (int i = 1; i <= S.NTP; ++i) S.TPRE(i) = S.TNOW(i);
+        solveTimeStep(S, WS, F);
     }
     io::flushAll();
     return 0;

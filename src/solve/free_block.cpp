@@ -1,5 +1,7 @@
 #include "solve/free_block.hpp"
 
+#include <suitesparse/cholmod.h>
+
 #include <Eigen/SparseCholesky>
 #include <Eigen/SparseCore>
 #include <cmath>
@@ -13,6 +15,37 @@
 namespace ts {
 
 using SpMat = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+
+// CHOLMOD's supernodal Cholesky factorisation with a nested-dissection
+// ordering (METIS): for blocks beyond the old capacity, where it is many
+// times faster than the simplicial LDL^T (see the benchmark).
+struct SupernodalFactor {
+    cholmod_common c{};
+    cholmod_sparse* A = nullptr;  // lower triangle of the free block
+    cholmod_factor* L = nullptr;
+    bool started = false;
+
+    SupernodalFactor() = default;
+    SupernodalFactor(const SupernodalFactor&) = delete;
+    SupernodalFactor& operator=(const SupernodalFactor&) = delete;
+    ~SupernodalFactor() { release(); }
+    void release() {
+        if (L != nullptr) cholmod_free_factor(&L, &c);
+        if (A != nullptr) cholmod_free_sparse(&A, &c);
+        if (started) cholmod_finish(&c);
+        started = false;
+    }
+    void start() {
+        if (started) return;
+        cholmod_start(&c);
+        c.print = 0;
+        c.supernodal = CHOLMOD_SUPERNODAL;
+        c.nmethods = 1;
+        c.method[0].ordering = CHOLMOD_METIS;
+        c.postorder = 1;
+        started = true;
+    }
+};
 
 // The sparse factors of the step and what is needed to reuse them.  The
 // pattern of the free block is the same in every step of a run, so the
@@ -28,6 +61,8 @@ struct SparseFactor {
     std::vector<int> gatheredStart, gatheredRows;  // the block of this step
     std::vector<double> gatheredValues;
     Mat<double> dense;                           // free block for the dense LU when there is no GK
+    bool supernodal = false;                     // the factors are CHOLMOD's (a block beyond MXDOF)
+    SupernodalFactor sn;
 };
 
 Workspace::Workspace() : factor(std::make_unique<SparseFactor>()) {}
@@ -110,8 +145,81 @@ bool trusted(const SparseFactor& SF) {
     return true;
 }
 
+// The lower triangle gathered last into CHOLMOD's matrix, analysed when its
+// pattern is new; then the numerical factorisation.  Trusted as the LDL^T
+// factors are: every pivot (the square of L's diagonal) positive, above the
+// threshold and not lost to cancellation against its diagonal entry.
+bool factorSupernodal(int F, bool samePattern, SparseFactor& SF) {
+    SupernodalFactor& N = SF.sn;
+    N.start();
+    const std::size_t nnz = SF.gatheredValues.size();
+    if (!samePattern || N.A == nullptr) {
+        if (N.L != nullptr) cholmod_free_factor(&N.L, &N.c);
+        if (N.A != nullptr) cholmod_free_sparse(&N.A, &N.c);
+        N.A = cholmod_allocate_sparse(static_cast<std::size_t>(F), static_cast<std::size_t>(F), nnz, 1, 1, -1,
+                                      CHOLMOD_REAL, &N.c);
+        if (N.A == nullptr) return false;
+        std::copy(SF.gatheredStart.begin(), SF.gatheredStart.end(), static_cast<int*>(N.A->p));
+        std::copy(SF.gatheredRows.begin(), SF.gatheredRows.end(), static_cast<int*>(N.A->i));
+        std::copy(SF.gatheredValues.begin(), SF.gatheredValues.end(), static_cast<double*>(N.A->x));
+        N.L = cholmod_analyze(N.A, &N.c);
+        if (N.L == nullptr) return false;
+    } else {
+        std::copy(SF.gatheredValues.begin(), SF.gatheredValues.end(), static_cast<double*>(N.A->x));
+    }
+    cholmod_factorize(N.A, N.L, &N.c);
+    if (N.c.status != CHOLMOD_OK || N.L->minor < N.L->n || !N.L->is_super) return false;
+    // pivots by supernode: the diagonal of each column of its dense block
+    const int* Perm = static_cast<const int*>(N.L->Perm);
+    const int* super = static_cast<const int*>(N.L->super);
+    const int* pi = static_cast<const int*>(N.L->pi);
+    const int* px = static_cast<const int*>(N.L->px);
+    const double* Lx = static_cast<const double*>(N.L->x);
+    const int* Ap = static_cast<const int*>(N.A->p);
+    const int* Ai = static_cast<const int*>(N.A->i);
+    const double* Ax = static_cast<const double*>(N.A->x);
+    for (std::size_t s = 0; s < N.L->nsuper; ++s) {
+        const int rows = pi[s + 1] - pi[s];
+        for (int k = super[s]; k < super[s + 1]; ++k) {
+            const int local = k - super[s];
+            const double l = Lx[px[s] + static_cast<long>(local) * rows + local];
+            const double d = l * l;
+            const int col = Perm[k];
+            const double diag = (Ap[col] < Ap[col + 1] && Ai[Ap[col]] == col) ? std::fabs(Ax[Ap[col]]) : 0.0;
+            if (!std::isfinite(d) || !(d > LEQ_EPS) || d < PIVOT_LOSS_LIMIT * diag) return false;
+        }
+    }
+    return true;
+}
+
+void solveSupernodal(SparseFactor& SF, double* b, int F) {
+    SupernodalFactor& N = SF.sn;
+    cholmod_dense* B = cholmod_allocate_dense(static_cast<std::size_t>(F), 1, static_cast<std::size_t>(F),
+                                              CHOLMOD_REAL, &N.c);
+    std::copy(b, b + F, static_cast<double*>(B->x));
+    cholmod_dense* X = cholmod_solve(CHOLMOD_A, N.L, B, &N.c);
+    std::copy(static_cast<const double*>(X->x), static_cast<const double*>(X->x) + F, b);
+    cholmod_free_dense(&X, &N.c);
+    cholmod_free_dense(&B, &N.c);
+}
+
 bool factorSparse(const ModelStore& S, int F, SparseFactor& SF) {
     const bool samePattern = gatherLowerTriangle(S, F, SF);
+    // Within the old capacity the simplicial LDL^T, whose results the
+    // program has always given; beyond it the supernodal factorisation.
+    SF.supernodal = F > MXDOF;
+    if (SF.supernodal) {
+        if (!samePattern) {
+            SF.colStart = SF.gatheredStart;
+            SF.rowIndex = SF.gatheredRows;
+            SF.analysed = true;
+        }
+        const bool ok = factorSupernodal(F, samePattern, SF);
+        SF.gatheredStart.clear();
+        SF.gatheredRows.clear();
+        SF.gatheredValues.clear();
+        return ok;
+    }
     if (!samePattern) {
         SF.A.resize(F, F);
         SF.A.resizeNonZeros(static_cast<Eigen::Index>(SF.gatheredValues.size()));
@@ -224,7 +332,8 @@ void solveFreeBlock(ModelStore& S, Workspace& WS, double* BF, int& IND) {
         solveDense(S, SF, BF, IND);
         return;
     }
-    solveSparse(SF, BF, F);
+    if (SF.supernodal) solveSupernodal(SF, BF, F);
+    else solveSparse(SF, BF, F);
     IND = 0;
 }
 
