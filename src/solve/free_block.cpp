@@ -4,6 +4,7 @@
 
 #include <Eigen/SparseCholesky>
 #include <Eigen/SparseCore>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -318,7 +319,9 @@ void solveFreeBlock(ModelStore& S, Workspace& WS, double* BF, int& IND) {
         // LEQLUD refuses fewer than two equations; so does this path, by
         // leaving such a block to it.
         if (!S.DENSE && F >= 2) {
+            const auto t0 = std::chrono::steady_clock::now();
             SF.active = factorSparse(S, F, SF);
+            WS.times.factor += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             if (!SF.active) {
                 ++WS.fallbacks;
                 std::fprintf(stderr,

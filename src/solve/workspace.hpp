@@ -19,7 +19,8 @@ struct StepTimes {
     double assembly = 0.0;    // numbering, load vector and assembly of the global matrix
     double pattern = 0.0;     //   of which the pattern pass (a new step model only)
     double firstSolve = 0.0;  // CALMAT of the first pass: factorisation and first solution
-    double factor = 0.0;      //   of which the factorisation of the free block
+    double factor = 0.0;      //   of which the sparse factorisation of the free block (with its
+                              //   ordering and analysis when the pattern is new)
     double solves = 0.0;      // CALMAT of the correction passes, with the same factors
     double forces = 0.0;      // every pass: displacement update, internal forces, measure
     int passes = 0;           // passes of the step, the first one included
