@@ -43,6 +43,13 @@ its joint springs from being marked as cracked at zero stress.
 
 Run:  python3 make_wall.py          (writes the four files next to this script)
       python3 make_wall.py OUTDIR   (writes them into OUTDIR)
+Options (for mesh-convergence studies; neither changes the shipped example):
+      --layers N   N solid layers along the axis instead of N_LAYERS
+      --refine R   every section element split into R x R; the temperatures
+                   are computed on the unrefined grid and interpolated
+                   bilinearly to the refined nodes (the same temperature
+                   field for every R), and a bar that would lie on a new
+                   grid line is moved by BAR_NUDGE across it
 Standard library only.
 """
 
@@ -143,6 +150,48 @@ BARS = [
 # ---------------------------------------------------------------------------
 # Section mesh
 # ---------------------------------------------------------------------------
+
+
+BAR_NUDGE = 0.005                  # [m], see --refine
+
+
+def refine_mesh(r):
+    """Splits every grid interval of the section into r (the --refine option)."""
+    global FOOT_X, FOOT_DY, LIFT_DY
+    FOOT_X = [round(a + (b - a) * i / r, 6) for a, b in zip(FOOT_X[:-1], FOOT_X[1:]) for i in range(r)] + [FOOT_X[-1]]
+    FOOT_DY = [dy / r for dy in FOOT_DY for _ in range(r)]
+    LIFT_DY = [[dy / r for dy in dys for _ in range(r)] for dys in LIFT_DY]
+
+
+def nudge_bars(r):
+    """Moves a bar off a grid line of the refined mesh (the --refine option)."""
+    global BARS
+    if r == 1:
+        return
+    nodes, elems = build_mesh()
+    xs = {x for x, y in nodes}
+    ys = {y for x, y in nodes}
+    on = lambda v, lines: any(abs(v - w) < 1e-9 for w in lines)
+    BARS = [[(label, x + (BAR_NUDGE if on(x, xs) else 0.0), y + (BAR_NUDGE if on(y, ys) else 0.0))
+             for label, x, y in glist] for glist in BARS]
+
+
+def interpolate_temperatures(coarse_nodes, coarse_elems, coarse_temps, nodes):
+    """Bilinear interpolation of the nodal temperatures of the unrefined section to the refined nodes."""
+    result = []
+    for row in coarse_temps:
+        out = []
+        for x, y in nodes:
+            for n1, n2, n3, n4, g in coarse_elems:
+                x1, y1 = coarse_nodes[n1 - 1]
+                x3, y3 = coarse_nodes[n3 - 1]
+                if x1 - 1e-9 <= x <= x3 + 1e-9 and y1 - 1e-9 <= y <= y3 + 1e-9:
+                    u, v = (x - x1) / (x3 - x1), (y - y1) / (y3 - y1)
+                    out.append((1 - u) * (1 - v) * row[n1 - 1] + u * (1 - v) * row[n2 - 1]
+                               + u * v * row[n3 - 1] + (1 - u) * v * row[n4 - 1])
+                    break
+        result.append(out)
+    return result
 
 
 def build_mesh():
@@ -339,7 +388,12 @@ def lines10f82(values):
     return out
 
 
-def write_files(outdir):
+def write_files(outdir, refine=1):
+    if refine > 1:
+        coarse_nodes, coarse_elems = build_mesh()
+        coarse_temps = temperatures(coarse_nodes, coarse_elems)
+        refine_mesh(refine)
+        nudge_bars(refine)
     nodes, elems = build_mesh()
     ngrp = len(PLACE_DAYS)
     npt, nelc = len(nodes), len(elems)
@@ -352,7 +406,7 @@ def write_files(outdir):
             bars.append((label, x, y, g))
     nss = len(bars)
     nodes_total = (N_LAYERS + 2) * npt + nss * (N_LAYERS + 1) + 2
-    if nodes_total > 1000 or 3 * nodes_total + 6 > 3000:
+    if nodes_total > 99999:
         sys.exit(f"model too large: {nodes_total} nodes")
     iplc = []
     for p in PLACE_DAYS:
@@ -360,7 +414,10 @@ def write_files(outdir):
         if not k:
             sys.exit(f"placement day {p} is not a time point")
         iplc.append(k[0])
-    temps = temperatures(nodes, elems)
+    if refine > 1:
+        temps = interpolate_temperatures(coarse_nodes, coarse_elems, coarse_temps, nodes)
+    else:
+        temps = temperatures(nodes, elems)
     ntim = len(TIMES)
 
     # --- .cpi ---------------------------------------------------------------
@@ -477,4 +534,13 @@ def write_files(outdir):
 
 
 if __name__ == "__main__":
-    write_files(sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__)))
+    args, refine = sys.argv[1:], 1
+    while args and args[0].startswith("--"):
+        if args[0] == "--layers" and len(args) > 1:
+            N_LAYERS = int(args[1])
+        elif args[0] == "--refine" and len(args) > 1:
+            refine = int(args[1])
+        else:
+            sys.exit("usage: make_wall.py [--layers N] [--refine R] [OUTDIR]")
+        args = args[2:]
+    write_files(args[0] if args else os.path.dirname(os.path.abspath(__file__)), refine)

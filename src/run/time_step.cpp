@@ -3,7 +3,7 @@
 #include "io/records.hpp"
 #include "model/step_model.hpp"
 #include "run/results.hpp"
-#include "solve/step_driver.hpp"
+#include "run/step_driver.hpp"
 
 namespace ts {
 

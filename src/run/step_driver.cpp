@@ -1,4 +1,4 @@
-#include "solve/step_driver.hpp"
+#include "run/step_driver.hpp"
 
 #include <chrono>
 #include <cmath>

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "solve/block_model.hpp"
-#include "solve/step_driver.hpp"
+#include "run/step_driver.hpp"
 
 namespace ts::solve_test {
 namespace {
