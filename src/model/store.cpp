@@ -130,8 +130,8 @@ void sizeStore(ModelStore& S, const ModelSize& z) {
     S.GK.resize(z.denseMatrix ? z.dofs : 0, z.denseMatrix ? z.dofs : 0);
     S.KSP = SparseStiffness{};
     S.SIG.resize(6, 8, z.records);
-    for (Mat<double>* m : {&S.PSIG, &S.PDLST, &S.PFLST, &S.PDMIN, &S.PDMAX, &S.PSFRZ}) m->resize(z.nodes, 3);
-    S.IPYLD.resize(z.nodes, 3);
+    S.PSIG.resize(z.nodes, 3);
+    S.PHIS.resize(z.nodes, 3);
     for (Mat<double>* m : {&S.RSLT, &S.RSLTC, &S.ENVMIN, &S.ENVMNC, &S.ENVMAX, &S.ENVMXC, &S.ENVLST, &S.ENVLSC})
         m->resize(z.bars, MXKIND);
     S.BNF.resize(2, z.records);

@@ -11,6 +11,7 @@
 
 #include "model/arrays.hpp"
 #include "model/capacity.hpp"
+#include "model/pair_history.hpp"
 #include "model/sparse_stiffness.hpp"
 
 namespace ts {
@@ -164,12 +165,8 @@ struct ModelStore {
 
     // joint springs: stress of the pass and history of the law
     Mat<double> PSIG;
-    Mat<double> PDLST;
-    Mat<double> PFLST;
-    Mat<double> PDMIN;
-    Mat<double> PDMAX;
-    Mat<int> IPYLD;
-    Mat<double> PSFRZ;
+    Mat<PairHistory> PHIS;      // history of the law by pair and component (PDLST, PFLST, PDMIN,
+                                // PDMAX, IPYLD, PSFRZ in one record)
 
     // result and envelope tables of the bars (kind 2) and their bond (kinds 3..8)
     Mat<double> RSLT;

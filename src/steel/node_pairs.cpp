@@ -29,16 +29,9 @@ void NPINTF(ModelStore& S) {
         for (int c = 1; c <= 3; ++c) {
             const double delta = S.UDOF(3 * A - 3 + c) - S.UDOF(3 * B - 3 + c);
             // once yielded, the strength of that moment holds for good
-            const double R = (S.IPYLD(j, c) == 0) ? S.PSTR(c, j) : S.PSFRZ(j, c);
-            PairHistory h{S.PDLST(j, c), S.PFLST(j, c), S.PDMIN(j, c),
-                          S.PDMAX(j, c), S.IPYLD(j, c), S.PSFRZ(j, c)};
+            PairHistory& h = S.PHIS(j, c);
+            const double R = (h.yielded == 0) ? S.PSTR(c, j) : h.frozen;
             S.PSIG(j, c) = NPLAW(delta, S.PKA(c, j), R, S.PCD1, S.PCD2, h);
-            S.PDLST(j, c) = h.dLast;
-            S.PFLST(j, c) = h.sLast;
-            S.PDMIN(j, c) = h.dMin;
-            S.PDMAX(j, c) = h.dMax;
-            S.IPYLD(j, c) = h.yielded;
-            S.PSFRZ(j, c) = h.frozen;
         }
         for (int c = 1; c <= 3; ++c) {
             const double f = S.PSIG(j, c) * S.PSA(c, j);
