@@ -3,6 +3,9 @@
 #include <array>
 #include <cmath>
 #include <utility>
+#include <vector>
+
+#include "linalg/dense_lu.hpp"
 
 namespace ts {
 
@@ -81,45 +84,39 @@ void JACOB(int e, int g, const Vec<double>& CX, const Vec<double>& CY,
     P.XJI = A2;
 }
 
+namespace {
+
+// Pivot rows of a factorisation of order N: on the stack up to MXINV.
+struct PivotList {
+    explicit PivotList(int N) {
+        if (N > MXINV) big.resize(static_cast<std::size_t>(N));
+    }
+    int* data() { return big.empty() ? small.data() : big.data(); }
+    std::array<int, MXINV> small;
+    std::vector<int> big;
+};
+
+}  // namespace
+
 void DETGE(double* A, int LDA, int N, double EPS, double& DET, int& IER) {
     if (EPS <= 0.0 || N < 1 || N > LDA) {
-        IER = 30000;
+        IER = STATUS_BAD_ARGUMENTS;
         return;
     }
-    auto a = [A, LDA](int i, int j) -> double& {
-        return A[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(LDA) +
-                 static_cast<std::size_t>(i - 1)];
-    };
     IER = 0;
     DET = 1.0;
-    for (int i = 1; i <= N; ++i) {
-        int p = i;
-        double big = std::fabs(a(i, i));
-        for (int r = i + 1; r <= N; ++r) {
-            if (std::fabs(a(r, i)) > big) {
-                big = std::fabs(a(r, i));
-                p = r;
-            }
-        }
-        DET = DET * a(p, i);
-        if (big < EPS) {
+    PivotList ip(N);
+    for (int j = 1; j <= N; ++j) {
+        if (!luFactorColumn(A, LDA, N, j, ip.data(), EPS, &DET)) {
             DET = 0.0;
             return;
-        }
-        if (p != i) {
-            DET = -DET;
-            for (int k = i; k <= N; ++k) std::swap(a(i, k), a(p, k));
-        }
-        if (i == N) return;
-        for (int k = i + 1; k <= N; ++k) {
-            for (int l = i + 1; l <= N; ++l) a(l, k) = a(l, k) - a(l, i) * a(i, k) / a(i, i);
         }
     }
 }
 
 void MINVLU(double* A, int LDA, int N, double EPS, int& IER) {
     if (EPS <= 0.0 || N < 1 || N > LDA || N > MXINV) {
-        IER = 30000;
+        IER = STATUS_BAD_ARGUMENTS;
         return;
     }
     auto a = [A, LDA](int i, int j) -> double& {
@@ -129,39 +126,12 @@ void MINVLU(double* A, int LDA, int N, double EPS, int& IER) {
     std::array<int, MXINV> ip;  // ip[j-1]: row swapped with row j
     std::array<double, MXINV> w;
 
-    // Left-looking factorisation P A = L U, the strictly lower part holding
-    // the negated multipliers (the layout of the dense equation solver).
+    // P A = L U, the strictly lower part holding the negated multipliers.
     for (int j = 1; j <= N; ++j) {
-        for (int k = 1; k <= j - 1; ++k) {
-            const int p = ip[static_cast<std::size_t>(k - 1)];
-            if (p != k) std::swap(a(k, j), a(p, j));
-            double s = a(k, j);
-            for (int l = 1; l < k; ++l) s += a(k, l) * a(l, j);
-            a(k, j) = s;
-        }
-        for (int i = j; i <= N; ++i) {
-            double s = a(i, j);
-            for (int l = 1; l < j; ++l) s += a(i, l) * a(l, j);
-            a(i, j) = s;
-        }
-        int p = j;
-        double big = std::fabs(a(j, j));
-        for (int r = j + 1; r <= N; ++r) {
-            if (std::fabs(a(r, j)) > big) {
-                big = std::fabs(a(r, j));
-                p = r;
-            }
-        }
-        if (big < EPS) {
+        if (!luFactorColumn(A, LDA, N, j, ip.data(), EPS, nullptr)) {
             IER = j;
             return;
         }
-        ip[static_cast<std::size_t>(j - 1)] = p;
-        if (p != j) {
-            for (int k = 1; k <= j; ++k) std::swap(a(p, k), a(j, k));
-        }
-        const double piv = -a(j, j);
-        for (int i = j + 1; i <= N; ++i) a(i, j) = a(i, j) / piv;
     }
 
     // U^-1 in place, column by column: the leading part of column j is

@@ -8,6 +8,7 @@
 // Strain and stress order: eps_x, eps_y, eps_z, gamma_xy, gamma_yz, gamma_zx
 // (engineering shear).  Element displacement order: u_x, u_y, u_z of node 1,
 // then node 2, ... node 8.
+#include "linalg/dense_lu.hpp"
 #include "model/arrays.hpp"
 #include "model/capacity.hpp"
 #include "model/store.hpp"
@@ -16,8 +17,6 @@ namespace ts {
 
 // Magnitude of the Gauss abscissae, as written (not the exact 1/sqrt(3)).
 inline constexpr double HEX_GAUSS = 0.57735027;
-// Pivot threshold of every factorisation.
-inline constexpr double PIVOT_EPS = 1.0E-16;
 
 using Mat66 = Mat<double, 6, 6>;
 using Mat24 = Mat<double, 24, 24>;

@@ -141,7 +141,7 @@ bool trusted(const SparseFactor& SF) {
     for (int k = 0; k < static_cast<int>(D.size()); ++k) {
         const double d = D(k);
         const double diag = std::fabs(diagonalOf(SF.A, permuted ? Pinv(k) : k));
-        if (!std::isfinite(d) || !(d > LEQ_EPS) || d < PIVOT_LOSS_LIMIT * diag) return false;
+        if (!std::isfinite(d) || !(d > PIVOT_EPS) || d < PIVOT_LOSS_LIMIT * diag) return false;
     }
     return true;
 }
@@ -187,7 +187,7 @@ bool factorSupernodal(int F, bool samePattern, SparseFactor& SF) {
             const double d = l * l;
             const int col = Perm[k];
             const double diag = (Ap[col] < Ap[col + 1] && Ai[Ap[col]] == col) ? std::fabs(Ax[Ap[col]]) : 0.0;
-            if (!std::isfinite(d) || !(d > LEQ_EPS) || d < PIVOT_LOSS_LIMIT * diag) return false;
+            if (!std::isfinite(d) || !(d > PIVOT_EPS) || d < PIVOT_LOSS_LIMIT * diag) return false;
         }
     }
     return true;
@@ -295,16 +295,16 @@ void solveDense(ModelStore& S, SparseFactor& SF, double* BF, int& IND) {
     double DET = 0.0;  // no determinant wanted
     const int F = S.NFRE;
     if (!S.GK.empty()) {
-        LEQLUD(S.GK.data(), S.GK.rows(), F, BF, S.GK.rows(), 1, DET, S.IPIV.data(), LEQ_EPS, IND);
+        LEQLUD(S.GK.data(), S.GK.rows(), F, BF, S.GK.rows(), 1, DET, S.IPIV.data(), PIVOT_EPS, IND);
         return;
     }
     if (F < 2) {  // LEQLUD refuses it before it reads the matrix
         double none[4] = {};
-        LEQLUD(none, 2, F, BF, 2, 1, DET, S.IPIV.data(), LEQ_EPS, IND);
+        LEQLUD(none, 2, F, BF, 2, 1, DET, S.IPIV.data(), PIVOT_EPS, IND);
         return;
     }
     if (IND == 0) denseFromSparse(S, F, SF);
-    LEQLUD(SF.dense.data(), F, F, BF, F, 1, DET, S.IPIV.data(), LEQ_EPS, IND);
+    LEQLUD(SF.dense.data(), F, F, BF, F, 1, DET, S.IPIV.data(), PIVOT_EPS, IND);
 }
 
 }  // namespace

@@ -2,13 +2,12 @@
 // The global system of a step: equation numbering, the partitioned solution
 // of the dense global matrix, the dense solver, the convergence measure and
 // the displacement update.
+#include "linalg/dense_lu.hpp"
 #include "model/store.hpp"
 #include "solve/workspace.hpp"
 
 namespace ts {
 
-// Pivot threshold of the dense solver.
-inline constexpr double LEQ_EPS = 1.0E-16;
 
 // Equation numbers IEQ (0 for an x-dof slaved to a beam node), the lists of
 // restrained and free equations, their counts and the positions IPOS in GK:
