@@ -3,16 +3,14 @@
 
 For every section refinement R and number of layers N it generates the wall
 with `make_wall.py --layers N --refine R`, runs thermstress on it and reads
-the joint stresses of the .scs file:
+the joint stresses of the .scs file: the critical joint stress, the largest
+joint stress of the run, with the section node, its position and the day
+where it occurs.
 
-  * the critical joint stress: the largest joint stress of the run, with the
-    section node, its position and the day where it occurs;
-  * the joint stress at the critical point of the shipped example (its node
-    57 at x = 1.35 m, y = 0.6 m, on day 13), a point that every refined
-    section keeps as a node.
-
-Writes the results as CSV and as a Markdown table (standard output), and a
-picture of both against the number of layers (matplotlib).
+Writes the results as CSV (runs already in it are not run again) and as a
+Markdown table (standard output), and a picture of the critical stress
+against the number of layers (matplotlib: run it with the system's python3,
+/usr/bin/python3, where Debian's python3-matplotlib is installed).
 
 Run:  python3 tools/convergence_study.py [--layers 1-16] [--refine 1,2,4]
           [--program build/thermstress] [--out docs]
@@ -25,11 +23,10 @@ import sys
 import tempfile
 import time
 
+FIELDS = ("refine", "layers", "model_nodes", "critical", "node", "x", "y", "day", "seconds")
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 MAKE_WALL = os.path.join(ROOT, "examples", "wall", "make_wall.py")
-POINT = (1.35, 0.6)      # node 57 of the shipped section
-POINT_DAY = 13.0
 
 
 def numbers(spec):
@@ -79,30 +76,24 @@ def one_run(program, refine, layers):
         with open(os.path.join(d, "wall.pra")) as f:
             model_nodes = sum(int(f.readline()[7 * k:7 * k + 7]) for k in (1, 3)) + 2
     best = max(((v, n, t) for t, vals in blocks for n, v in enumerate(vals, start=1)), key=lambda x: x[0])
-    p = min(range(len(nodes)), key=lambda i: (nodes[i][0] - POINT[0]) ** 2 + (nodes[i][1] - POINT[1]) ** 2)
-    at_point = [vals[p] for t, vals in blocks if abs(t - POINT_DAY) < 1e-6][0]
     v, n, t = best
     return {"refine": refine, "layers": layers, "model_nodes": model_nodes, "critical": v, "node": n,
-            "x": nodes[n - 1][0], "y": nodes[n - 1][1], "day": t, "at_point": at_point, "seconds": seconds}
+            "x": nodes[n - 1][0], "y": nodes[n - 1][1], "day": t, "seconds": seconds}
 
 
 def plot(rows, path):
     import matplotlib
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
-    fig, axes = plt.subplots(1, 2, figsize=(11, 4.2))
+    fig, ax = plt.subplots(figsize=(7, 4.2))
     for r in sorted({row["refine"] for row in rows}):
         sel = sorted((row for row in rows if row["refine"] == r), key=lambda row: row["layers"])
-        n = [row["layers"] for row in sel]
-        axes[0].plot(n, [row["critical"] for row in sel], "o-", label=f"section {r}x")
-        axes[1].plot(n, [row["at_point"] for row in sel], "o-", label=f"section {r}x")
-    axes[0].set_title("critical joint stress (largest of the run)")
-    axes[1].set_title(f"joint stress at x = {POINT[0]} m, y = {POINT[1]} m, day {POINT_DAY:g}")
-    for ax in axes:
-        ax.set_xlabel("layers along the axis")
-        ax.set_ylabel("joint stress [MPa]")
-        ax.grid(True, alpha=0.3)
-        ax.legend()
+        ax.plot([row["layers"] for row in sel], [row["critical"] for row in sel], "o-", label=f"section {r}x")
+    ax.set_title("wall: critical joint stress (largest of the run)")
+    ax.set_xlabel("layers along the axis")
+    ax.set_ylabel("joint stress [MPa]")
+    ax.grid(True, alpha=0.3)
+    ax.legend()
     fig.tight_layout()
     fig.savefig(path, dpi=110)
 
@@ -122,8 +113,8 @@ def main():
     if os.path.exists(csv_path):  # runs already done are kept
         with open(csv_path) as f:
             for row in csv.DictReader(f):
-                rows.append({k: (float(v) if k in ("critical", "x", "y", "day", "at_point", "seconds") else int(v))
-                             for k, v in row.items()})
+                rows.append({k: (float(row[k]) if k in ("critical", "x", "y", "day", "seconds") else int(row[k]))
+                             for k in FIELDS})
     done = {(row["refine"], row["layers"]) for row in rows}
     for r in numbers(opts["--refine"]):
         for n in numbers(opts["--layers"]):
@@ -135,15 +126,14 @@ def main():
             rows.append(row)
             rows.sort(key=lambda row: (row["refine"], row["layers"]))
             with open(csv_path, "w", newline="") as f:
-                w = csv.DictWriter(f, fieldnames=list(rows[0].keys()))
+                w = csv.DictWriter(f, fieldnames=FIELDS, extrasaction="ignore")
                 w.writeheader()
                 w.writerows(rows)
-    print("| section | layers | model nodes | critical stress MPa | node | x m | y m | day | stress at the point MPa |"
-          " run s |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    print("| section | layers | model nodes | critical stress MPa | node | x m | y m | day | run s |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
     for row in rows:
         print(f"| {row['refine']}x | {row['layers']} | {row['model_nodes']} | {row['critical']:.3f} | {row['node']} |"
-              f" {row['x']:.3f} | {row['y']:.3f} | {row['day']:g} | {row['at_point']:.3f} | {row['seconds']:.0f} |")
+              f" {row['x']:.3f} | {row['y']:.3f} | {row['day']:g} | {row['seconds']:.0f} |")
     plot(rows, os.path.join(opts["--out"], "convergence.png"))
 
 

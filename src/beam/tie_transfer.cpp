@@ -17,7 +17,7 @@ void TIEFT(ModelStore& S) {
     for (int k = 1; k <= S.NDOF; ++k) RC(k) = S.FIDOF(k);
 
     for (int e = 1; e <= S.NEL; ++e) {
-        const int* face = tie_detail::tiedFaceNodes(S.ISURF(e));
+        const int* face = tiedFaceNodes(S.ISURF(e));
         if (face == nullptr) continue;
         const int b = S.IBEAM(e);
         TIEFC(S, e, b, TM);
