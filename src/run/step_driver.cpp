@@ -35,17 +35,9 @@ void clearGlobalMatrix(ModelStore& S) {
 
 // Every family adds its element matrices through the one scatter.
 void familyStiffness(ModelStore& S, const Workspace& WS) {
-    HexPoint point;
-    HexStiffWork stiff;
-    Mat66 DM;
     for (int e = 1; e <= S.NEL; ++e) {
         if (S.ISURF(e) != 0) continue;  // tied solids are assembled with the beam
-        for (int g = 1; g <= 8; ++g) {
-            JACOB(e, g, S.CX, S.CY, S.CZ, S.ICON, WS.rule, point);
-            BMAT(g, point);
-            DMAT(S.EMOD(e), S.PRAT(e), DM);
-            STIF8(e, g, point, DM, S, stiff);
-        }
+        STIF8(S, e, WS.rule);
     }
     if (S.IPAIR != 0) NPMAT(S);
     if (S.ISTEEL != 0) {
@@ -86,21 +78,7 @@ void assembleStiffness(ModelStore& S, Workspace& WS) {
 namespace {
 
 void solidForces(ModelStore& S, const HexRule& rule) {
-    Vec6 DEPS, DSIG, SIGN;
-    HexPoint point;
-    for (int e = 1; e <= S.NEL; ++e) {
-        for (int g = 1; g <= 8; ++g) {
-            JACOB(e, g, S.CX, S.CY, S.CZ, S.ICON, rule, point);
-            BMAT(g, point);
-            STRN8(e, g, S, point, rule, S.ITER, S.ITHERM, DEPS);
-            STRS8(e, S, DEPS, DSIG);
-            for (int k = 1; k <= 6; ++k) {
-                S.SIG(k, g, e) += DSIG(k);
-                SIGN(k) = S.SIG(k, g, e);
-            }
-            FINT8(e, SIGN, point, S);
-        }
-    }
+    for (int e = 1; e <= S.NEL; ++e) hexForces(S, e, rule);
 }
 
 void familyForces(ModelStore& S) {

@@ -41,30 +41,27 @@ void GAUSS8(HexRule& R) {
             R.SHP(a, g) = f1 * f2 * f3 * 0.125;
         }
     }
-}
-
-void JACOB(int e, int g, const Vec<double>& CX, const Vec<double>& CY,
-           const Vec<double>& CZ, const Mat<int>& ICON, const HexRule& R,
-           HexPoint& P) {
-    // Derivatives of all points every call: JACOB keeps no state between
-    // elements or points, and the work is trivial.
     for (int gp = 1; gp <= 8; ++gp) {
         for (int a = 1; a <= 8; ++a) {
             const double f1 = 1.0 + sgn(a, XIN) * R.GPXI(gp);
             const double f2 = 1.0 + sgn(a, ETN) * R.GPETA(gp);
             const double f3 = 1.0 + sgn(a, ZEN) * R.GPZETA(gp);
-            P.DNXI(a, gp) = sgn(a, XIN) * f2 * f3 * 0.125;
-            P.DNETA(a, gp) = sgn(a, ETN) * f1 * f3 * 0.125;
-            P.DNZETA(a, gp) = sgn(a, ZEN) * f1 * f2 * 0.125;
+            R.DNXI(a, gp) = sgn(a, XIN) * f2 * f3 * 0.125;
+            R.DNETA(a, gp) = sgn(a, ETN) * f1 * f3 * 0.125;
+            R.DNZETA(a, gp) = sgn(a, ZEN) * f1 * f2 * 0.125;
         }
     }
+}
 
+void JACOB(int e, int g, const Vec<double>& CX, const Vec<double>& CY,
+           const Vec<double>& CZ, const Mat<int>& ICON, const HexRule& R,
+           HexPoint& P) {
     Mat<double, 3, 3> J;  // rows xi, eta, zeta; columns x, y, z
     J.fill(0.0);
     for (int a = 1; a <= 8; ++a) {
         const int n = ICON(a, e);
         const double x = CX(n), y = CY(n), z = CZ(n);
-        const double d[3] = {P.DNXI(a, g), P.DNETA(a, g), P.DNZETA(a, g)};
+        const double d[3] = {R.DNXI(a, g), R.DNETA(a, g), R.DNZETA(a, g)};
         for (int i = 1; i <= 3; ++i) {
             J(i, 1) += d[i - 1] * x;
             J(i, 2) += d[i - 1] * y;
@@ -172,10 +169,10 @@ void MINVLU(double* A, int LDA, int N, double EPS, int& IER) {
     IER = 0;
 }
 
-void BMAT(int g, HexPoint& P) {
+void BMAT(int g, const HexRule& R, HexPoint& P) {
     P.BM.fill(0.0);
     for (int a = 1; a <= 8; ++a) {
-        const double dxi = P.DNXI(a, g), deta = P.DNETA(a, g), dzeta = P.DNZETA(a, g);
+        const double dxi = R.DNXI(a, g), deta = R.DNETA(a, g), dzeta = R.DNZETA(a, g);
         const double dx = P.XJI(1, 1) * dxi + P.XJI(1, 2) * deta + P.XJI(1, 3) * dzeta;
         const double dy = P.XJI(2, 1) * dxi + P.XJI(2, 2) * deta + P.XJI(2, 3) * dzeta;
         const double dz = P.XJI(3, 1) * dxi + P.XJI(3, 2) * deta + P.XJI(3, 3) * dzeta;
@@ -224,15 +221,41 @@ void addPointStiffness(const HexPoint& P, const Mat66& DM, HexStiffWork& W) {
     }
 }
 
-void STIF8(int e, int g, const HexPoint& P, const Mat66& DM, ModelStore& S, HexStiffWork& W) {
-    if (g == 1) W.EKE.fill(0.0);
-    addPointStiffness(P, DM, W);
+void hexStiffness(const ModelStore& S, int e, const HexRule& R, HexStiffWork& W) {
+    HexPoint P;
+    Mat66 DM;
+    W.EKE.fill(0.0);
+    for (int g = 1; g <= 8; ++g) {
+        JACOB(e, g, S.CX, S.CY, S.CZ, S.ICON, R, P);
+        BMAT(g, R, P);
+        DMAT(S.EMOD(e), S.PRAT(e), DM);
+        addPointStiffness(P, DM, W);
+    }
+}
 
-    if (g != 8) return;
+void STIF8(ModelStore& S, int e, const HexRule& R) {
+    HexStiffWork W;
+    hexStiffness(S, e, R, W);
     Vec<int, 24> LM;
     for (int a = 1; a <= 8; ++a)
         for (int m = 1; m <= 3; ++m) LM(3 * (a - 1) + m) = 3 * (S.ICON(a, e) - 1) + m;
     scatter(S, LM, W.EKE);
+}
+
+void hexForces(ModelStore& S, int e, const HexRule& R) {
+    HexPoint P;
+    Vec6 DEPS, DSIG, SIGN;
+    for (int g = 1; g <= 8; ++g) {
+        JACOB(e, g, S.CX, S.CY, S.CZ, S.ICON, R, P);
+        BMAT(g, R, P);
+        STRN8(e, g, S, P, R, S.ITER, S.ITHERM, DEPS);
+        STRS8(e, S, DEPS, DSIG);
+        for (int k = 1; k <= 6; ++k) {
+            S.SIG(k, g, e) += DSIG(k);
+            SIGN(k) = S.SIG(k, g, e);
+        }
+        FINT8(e, SIGN, P, S);
+    }
 }
 
 void STRN8(int e, int g, const ModelStore& S, const HexPoint& P, const HexRule& R, int ITER,
