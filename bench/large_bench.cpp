@@ -6,8 +6,8 @@
 // its last step, the factorisations to choose from: Eigen's simplicial LDL^T
 // (AMD ordering) and CHOLMOD's supernodal Cholesky with METIS or AMD.
 //
-// Usage: large_bench [STEPS [MAX_MODELS]]   (steps per model, default 3;
-//        how many of the models of the series, default all)
+// Usage: large_bench [STEPS [MODELS [FIRST]]]   (steps per model, default 3;
+//        how many models of the series, default all, from model FIRST, default 1)
 //
 // Each model is a rectangular section of nx x ny square elements (0.2 m) in
 // 6 layers over 6 m, one placement group, one bar in each element along the
@@ -166,11 +166,18 @@ struct Report {
     int nodes = 0, neq = 0, nfre = 0, steps = 0, sparseSteps = 0;
     double first = 0, firstAssembly = 0, firstPattern = 0, firstFactor = 0;  // step 1
     double step = 0, assembly = 0, factor = 0, firstSolve = 0, solves = 0, forces = 0, passes = 0;  // later steps, mean
+    double cpu = 0;    // processor time of a later step, mean (all threads)
     double rssMB = 0;  // peak resident memory after the steps
     long long lowerNnz = 0;
     double simplicial = -1, simplicialAnalyse = -1, metis = -1, metisAnalyse = -1, amd = -1, amdAnalyse = -1;
     double factorNnzSimplicial = 0, factorNnzMetis = 0, factorNnzAmd = 0;
 };
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + 1e-6 * (u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
 
 double peakMB() {
     rusage u{};
@@ -257,8 +264,10 @@ Report runModel(const Case& c, int steps, const std::string& base) {
     for (S.ITS = 1; S.ITS <= steps; ++S.ITS) {
         setTemperatures(S, c, S.ITS + 1, S.TNOW);
         const Clock::time_point t0 = Clock::now();
+        const double c0 = cpuSeconds();
         ts::solveTimeStep(S, WS, F);
         const double whole = since(t0);  // the caller's clock: the whole step
+        const double cpu = cpuSeconds() - c0;
         const ts::StepTimes& t = WS.times;
         r.sparseSteps += ts::freeBlockIsSparse(WS) ? 1 : 0;
         if (S.ITS == 1) {
@@ -270,6 +279,7 @@ Report runModel(const Case& c, int steps, const std::string& base) {
         }
         const double m = 1.0 / (steps - 1);
         r.step += whole * m;
+        r.cpu += cpu * m;
         r.assembly += t.assembly * m;
         r.factor += t.factor * m;
         r.firstSolve += t.firstSolve * m;
@@ -342,8 +352,9 @@ std::string bar(double v, double vmax, int width) {
 int main(int argc, char** argv) {
     const int steps = argc > 1 ? std::atoi(argv[1]) : 3;
     const int models = argc > 2 ? std::atoi(argv[2]) : static_cast<int>(CASES.size());
-    if (steps < 2 || models < 1) {
-        std::fprintf(stderr, "usage: large_bench [STEPS [MAX_MODELS]]   (STEPS >= 2, default 3)\n");
+    const int first = argc > 3 ? std::atoi(argv[3]) : 1;
+    if (steps < 2 || models < 1 || first < 1) {
+        std::fprintf(stderr, "usage: large_bench [STEPS [MODELS [FIRST]]]   (STEPS >= 2, default 3)\n");
         return 2;
     }
     namespace fs = std::filesystem;
@@ -353,7 +364,7 @@ int main(int argc, char** argv) {
 
     std::vector<Report> rows;
     std::vector<Case> ran;
-    for (int i = 0; i < models && i < static_cast<int>(CASES.size()); ++i) {
+    for (int i = first - 1; i < first - 1 + models && i < static_cast<int>(CASES.size()); ++i) {
         const Case& c = CASES[static_cast<std::size_t>(i)];
         std::fprintf(stderr, "section %d x %d x %d layers ... ", c.nx, c.ny, NLAY);
         const Clock::time_point t0 = Clock::now();
@@ -372,14 +383,14 @@ int main(int argc, char** argv) {
                 "%s after.\n",
                 steps, loadBefore.c_str(), loadAverage().c_str());
     std::printf("step = mean of steps 2..%d (the pattern and the ordering are reused); step 1 adds the pattern pass "
-                "and the ordering.\nmemory = peak resident memory of the process that ran the model.\n\n",
+                "and the ordering;\nprocessor = processor time of a step (all threads).\nmemory = peak resident memory of the process that ran the model.\n\n",
                 steps);
-    std::printf("| section | nodes | NEQ | passes/step | step 1 s | step s | assembly s | factorisation s | "
-                "first solution s | later passes s | memory MB |\n|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("| section | nodes | NEQ | passes/step | step 1 s | step s | processor s | assembly s | factorisation s | "
+                "first solution s | later passes s | memory MB |\n|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Report& r = rows[i];
-        std::printf("| %dx%dx%d | %d | %d | %.1f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.0f |\n", ran[i].nx,
-                    ran[i].ny, NLAY, r.nodes, r.neq, r.passes, r.first, r.step, r.assembly, r.factor,
+        std::printf("| %dx%dx%d | %d | %d | %.1f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.0f |\n", ran[i].nx,
+                    ran[i].ny, NLAY, r.nodes, r.neq, r.passes, r.first, r.step, r.cpu, r.assembly, r.factor,
                     r.firstSolve - r.factor, r.solves + r.forces, r.rssMB);
     }
 

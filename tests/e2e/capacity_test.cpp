@@ -58,6 +58,40 @@ TEST(BeyondTheOldCapacity, AHeldMemberTakesMinusEAlphaDeltaTAtEveryPair) {
     EXPECT_EQ(lines, (c.nlay + 2) * c.npt());
 }
 
+TEST(BeyondTheOldCapacity, TwelveLiftsPlacedOneByOneCarryTheirStressesFromTheirPlacement) {
+    // 12 lifts side by side, one section element each, lift g stiff from
+    // time point g on; a uniform rise of 1 K per step in a held member: a
+    // joint pair of one lift only holds -E alpha dT for every step in which
+    // that lift was stiff (an unplaced lift's modulus is 0.001).
+    CaseSpec c;
+    c.base = "lifts12";
+    c.nx = 12;
+    c.ny = 1;
+    c.width = 2.4;
+    c.height = 0.2;
+    c.alpha = ALPHA;
+    for (int k = 0; k <= 13; ++k) c.times.push_back(k);
+    c.temperature = [](int k, double, double) { return 20.0 + k; };
+    for (int g = 1; g <= 12; ++g) {
+        c.elementGroup.push_back(g);
+        e2e::GroupSpec spec;
+        spec.iplc = g;
+        for (int k = 0; k <= 13; ++k) spec.E.push_back(k + 1 >= g ? E : 0.0);
+        spec.Q.assign(14, 1.0e5);
+        c.groups.push_back(spec);
+    }
+    const fs::path dir = e2e::freshDir(c.base);
+    e2e::writeCase(c, dir);
+    const auto run = e2e::runProgram(dir, {c.base});
+    ASSERT_EQ(run.status, 0) << run.console;
+    const auto scs = e2e::readResults(dir / "lifts12.scs");
+    ASSERT_EQ(scs.size(), 13u);
+    // the first column of nodes belongs to lift 1 only: 13 steps of 1 K
+    EXPECT_NEAR(scs[12].values[0], -E * ALPHA * 13.0, 0.02);
+    // the last column to lift 12 only, stiff in steps 11, 12 and 13
+    EXPECT_NEAR(scs[12].values[12], -E * ALPHA * 3.0, 0.02);
+}
+
 // Sets columns 23-27 of line `line` (1-based) of a file to the count v.
 void setCount(const fs::path& file, int line, long long v) {
     std::ifstream in(file);
