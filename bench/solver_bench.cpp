@@ -37,7 +37,7 @@
 #include "model/store.hpp"
 #include "run/results.hpp"
 #include "solve/free_block.hpp"
-#include "solve/step_driver.hpp"
+#include "run/step_driver.hpp"
 
 extern "C" void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
 extern "C" void dgemm_(const char* ta, const char* tb, const int* m, const int* n, const int* k, const double* alpha,
@@ -144,7 +144,7 @@ void fillInput(ts::ModelStore& S, const Case& c, int steps) {
     S.NTP = S.NPT;
 }
 
-void setTemperatures(const ts::ModelStore& S0, const Case& c, int k, ts::Vec<double, ts::MXSECN>& T) {
+void setTemperatures(const ts::ModelStore& S0, const Case& c, int k, ts::Vec<double>& T) {
     for (int j = 1; j <= S0.NPT; ++j) T(j) = temperature(c, k, S0.XS(j), S0.YS(j));
 }
 
@@ -187,13 +187,13 @@ private:
 
 // Sums over the steps of one path.
 struct PathTimes {
-    double step = 0, assembly = 0, clear = 0, firstSolve = 0, solves = 0, forces = 0;
+    double step = 0, assembly = 0, factor = 0, firstSolve = 0, solves = 0, forces = 0;
     int passes = 0;
     int sparseSteps = 0;  // steps whose factors were the sparse ones
     void add(const ts::StepTimes& t, double whole, bool sparse) {
         step += whole;
         assembly += t.assembly;
-        clear += t.clear;
+        factor += t.factor;
         firstSolve += t.firstSolve;
         solves += t.solves;
         forces += t.forces;
@@ -222,13 +222,14 @@ std::unique_ptr<ts::ModelStore> runPath(const Case& c, int steps, bool dense, co
     ts::checkInput(S, F);
     setTemperatures(S, c, 1, S.TPRE);
     QuietConsole quiet;
+    ts::Workspace WS;
     for (S.ITS = 1; S.ITS <= steps; ++S.ITS) {
         setTemperatures(S, c, S.ITS + 1, S.TNOW);
         ts::STEPMD(S, F);
         const Clock::time_point t0 = Clock::now();
-        ts::SOLV(S, S.ITS, S.ITMAX);
+        ts::SOLV(S, WS, S.ITS, S.ITMAX);
         const double whole = since(t0);
-        out.add(ts::lastStepTimes(), whole, ts::freeBlockIsSparse());
+        out.add(WS.times, whole, ts::freeBlockIsSparse(WS));
         ts::WRRES(S, F);
         for (int i = 1; i <= S.NTP; ++i) S.TPRE(i) = S.TNOW(i);
     }
@@ -258,6 +259,7 @@ double timeDgetrf(const ts::ModelStore& S) {
 // factorisation, one solution) and one solution with its factors, on the
 // matrix of the last step (the sparse path leaves GK as assembled).
 void timeSparseAlone(ts::ModelStore& S, Row& r) {
+    ts::Workspace WS;
     std::vector<double> b(static_cast<std::size_t>(S.NFRE), 1.0);
     int ind = 0;
     Clock::time_point t0;
@@ -265,14 +267,14 @@ void timeSparseAlone(ts::ModelStore& S, Row& r) {
     for (int i = 0; i < 3; ++i) {  // the pattern is the analysed one: no new analysis
         ind = 0;
         t0 = Clock::now();
-        ts::solveFreeBlock(S, b.data(), ind);
+        ts::solveFreeBlock(S, WS, b.data(), ind);
         r.ldltAlone = std::min(r.ldltAlone, since(t0));
     }
     constexpr int reps = 20;
     t0 = Clock::now();
     for (int i = 0; i < reps; ++i) {
         ind = 1;
-        ts::solveFreeBlock(S, b.data(), ind);
+        ts::solveFreeBlock(S, WS, b.data(), ind);
     }
     r.triSolve = since(t0) / reps;
 
@@ -369,7 +371,7 @@ int main(int argc, char** argv) {
     const double n = steps;
     std::printf("\nStep solution (SOLV), mean of %d steps per model and path (sparse: the fastest of %d runs),\n"
                 "ms per step.  section = nx x ny x NLAY;\n"
-                "assembly = numbering, loads, clearing and assembly of GK; 1st CALMAT = factorisation of the free\n"
+                "assembly = numbering, loads and assembly of the global matrix; 1st CALMAT = factorisation of the free\n"
                 "block and the first solution; passes = the rest (later CALMATs, internal forces and measure of\n"
                 "every pass); dgetrf alone = LAPACK LU of a copy of the same free block.\n\n",
                 steps, SPARSE_RUNS);
@@ -389,13 +391,13 @@ int main(int argc, char** argv) {
                 "of it numerical = the factorisation alone; one solution = the solution of a correction pass;\n"
                 "1st CALMAT - LDL^T alone = the rest of the first CALMAT (products of the coupling blocks);\n"
                 "analysis = ordering and symbolic factorisation, once per program run (not in the step times)\n\n");
-    std::printf("| NEQ | assembly | of it clearing GK | 1st CALMAT | later CALMATs | forces and measure "
+    std::printf("| NEQ | assembly | sparse factorisation | 1st CALMAT | later CALMATs | forces and measure "
                 "| LDL^T alone | of it numerical | one solution | 1st CALMAT - LDL^T alone | analysis |\n");
     std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const Row& r : rows) {
         const PathTimes& s = r.sparse;
         std::printf("| %d | %.0f %% | %.0f %% | %.0f %% | %.0f %% | %.0f %% | %.1f | %.1f | %.2f | %.1f | %.1f |\n", r.neq,
-                    pct(s.assembly, s.step), pct(s.clear, s.step), pct(s.firstSolve, s.step), pct(s.solves, s.step),
+                    pct(s.assembly, s.step), pct(s.factor, s.step), pct(s.firstSolve, s.step), pct(s.solves, s.step),
                     pct(s.forces, s.step), ms(r.ldltAlone), ms(r.numeric), ms(r.triSolve),
                     ms(s.firstSolve / n - r.ldltAlone), ms(r.analysis));
     }

@@ -8,13 +8,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # g++ cmake make: the build; libgtest-dev: the tests; libeigen3-dev: the
-# sparse factorisation; liblapack-dev: the benchmark's reference LU;
+# sparse factorisation; libsuitesparse-dev, libopenblas-dev: the supernodal
+# factorisation of large models; liblapack-dev: the benchmark's reference LU;
 # python3: the result comparison of the tests; libtomlplusplus-dev: the
 # keyword file of thermheat; python3-vtk9, python3-matplotlib: the read-back
 # of the ParaView series and the plot command; clang: the sanitizer build
 # and the fuzzer of the input stage (tools/test.sh, tools/fuzz.sh).
 need=()
-for pkg in g++ cmake make libgtest-dev libeigen3-dev liblapack-dev libtomlplusplus-dev python3 python3-vtk9 python3-matplotlib clang; do
+for pkg in g++ cmake make libgtest-dev libeigen3-dev libsuitesparse-dev libopenblas-dev liblapack-dev libtomlplusplus-dev python3 python3-vtk9 python3-matplotlib clang; do
     dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

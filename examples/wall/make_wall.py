@@ -48,6 +48,12 @@ its joint springs from being marked as cracked at zero stress.
 
 Run:  python3 make_wall.py          (writes the four files next to this script)
       python3 make_wall.py OUTDIR   (writes them into OUTDIR)
+Options (for mesh-convergence studies; neither changes the shipped example):
+      --layers N   N solid layers along the axis instead of N_LAYERS
+      --refine R   every section element split into R x R (thermheat then
+                   computes the temperatures on the refined section), and a
+                   bar that would lie on a new grid line is moved by
+                   BAR_NUDGE across it
 Standard library only.
 """
 
@@ -150,6 +156,30 @@ BARS = [
 # ---------------------------------------------------------------------------
 # Section mesh
 # ---------------------------------------------------------------------------
+
+
+BAR_NUDGE = 0.005                  # [m], see --refine
+
+
+def refine_mesh(r):
+    """Splits every grid interval of the section into r (the --refine option)."""
+    global FOOT_X, FOOT_DY, LIFT_DY
+    FOOT_X = [round(a + (b - a) * i / r, 6) for a, b in zip(FOOT_X[:-1], FOOT_X[1:]) for i in range(r)] + [FOOT_X[-1]]
+    FOOT_DY = [dy / r for dy in FOOT_DY for _ in range(r)]
+    LIFT_DY = [[dy / r for dy in dys for _ in range(r)] for dys in LIFT_DY]
+
+
+def nudge_bars(r):
+    """Moves a bar off a grid line of the refined mesh (the --refine option)."""
+    global BARS
+    if r == 1:
+        return
+    nodes, elems = build_mesh()
+    xs = {x for x, y in nodes}
+    ys = {y for x, y in nodes}
+    on = lambda v, lines: any(abs(v - w) < 1e-9 for w in lines)
+    BARS = [[(label, x + (BAR_NUDGE if on(x, xs) else 0.0), y + (BAR_NUDGE if on(y, ys) else 0.0))
+             for label, x, y in glist] for glist in BARS]
 
 
 def build_mesh():
@@ -279,7 +309,10 @@ def lines10f82(values):
     return out
 
 
-def write_files(outdir):
+def write_files(outdir, refine=1):
+    if refine > 1:
+        refine_mesh(refine)
+        nudge_bars(refine)
     nodes, elems = build_mesh()
     ngrp = len(PLACE_DAYS)
     npt, nelc = len(nodes), len(elems)
@@ -292,7 +325,7 @@ def write_files(outdir):
             bars.append((label, x, y, g))
     nss = len(bars)
     nodes_total = (N_LAYERS + 2) * npt + nss * (N_LAYERS + 1) + 2
-    if nodes_total > 1000 or 3 * nodes_total + 6 > 3000:
+    if nodes_total > 99999:
         sys.exit(f"model too large: {nodes_total} nodes")
     iplc = []
     for p in PLACE_DAYS:
@@ -419,4 +452,13 @@ def write_files(outdir):
 
 
 if __name__ == "__main__":
-    write_files(sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__)))
+    args, refine = sys.argv[1:], 1
+    while args and args[0].startswith("--"):
+        if args[0] == "--layers" and len(args) > 1:
+            N_LAYERS = int(args[1])
+        elif args[0] == "--refine" and len(args) > 1:
+            refine = int(args[1])
+        else:
+            sys.exit("usage: make_wall.py [--layers N] [--refine R] [OUTDIR]")
+        args = args[2:]
+    write_files(args[0] if args else os.path.dirname(os.path.abspath(__file__)), refine)

@@ -76,7 +76,7 @@ void BVECB(BeamRows& R, double L, double L2, double L3, int IG) {
 }
 
 void STIFB(ModelStore& S) {
-    static BeamWork W;
+    BeamWork W;
     for (int e = 1; e <= S.NBEL; ++e) {
         const MemberGeometry G = memberGeometry(S, e);
         const double L = G.L;
@@ -102,8 +102,7 @@ void STIFB(ModelStore& S) {
             for (int q = 1; q <= 10; ++q)
                 W.EKG(LOCAL_TO_ELEMENT[p - 1], LOCAL_TO_ELEMENT[q - 1]) = W.EKL(p, q);
         memberDofs(S, G.r, W.LMB);
-        for (int a = 1; a <= 12; ++a)
-            for (int b = 1; b <= 12; ++b) addGK(S, W.LMB(a), W.LMB(b), W.EKG(a, b));
+        scatter(S, W.LMB, W.EKG);
     }
 }
 
@@ -121,7 +120,7 @@ void STRNB(const Vec<double, 12>& UE, const BeamRows& R, double& eps, double& kv
 }
 
 void FINTB(ModelStore& S) {
-    static BeamWork W;
+    BeamWork W;
     for (int e = 1; e <= S.NBEL; ++e) {
         const MemberGeometry G = memberGeometry(S, e);
         const int r = G.r;

@@ -8,32 +8,6 @@
 
 namespace ts::tie_detail {
 
-// Local nodes of the tied face, in the order of the four tie rows of TIEFC.
-inline const int* tiedFaceNodes(int code) {
-    static constexpr int FACE1[4] = {1, 4, 5, 8};  // xi = -1
-    static constexpr int FACE2[4] = {2, 3, 6, 7};  // xi = +1
-    if (code == 1) return FACE1;
-    if (code == 2) return FACE2;
-    return nullptr;
-}
-
-// Offsets of a tied element's face from beam node b.  Only local nodes 1 and
-// 7 are read: the element is taken as a box with edges along the axes.
-struct FaceOffsets {
-    double dy1 = 0.0, dy7 = 0.0, dz1 = 0.0, dz7 = 0.0;
-};
-
-inline FaceOffsets faceOffsets(const ModelStore& S, int e, int b) {
-    const int j1 = S.ICON(1, e);
-    const int j7 = S.ICON(7, e);
-    FaceOffsets F;
-    F.dy1 = S.CY(j1) - S.CY(b);
-    F.dy7 = S.CY(j7) - S.CY(b);
-    F.dz1 = S.CZ(j1) - S.CZ(b);
-    F.dz7 = S.CZ(j7) - S.CZ(b);
-    return F;
-}
-
 // Fills the solid columns 1..24 of a cleared tie matrix: rows 1..20 keep the
 // element displacements that stay free (ascending columns), and rows
 // beamRow + 1..3 carry the slaved face x-displacements into the beam node's
@@ -48,15 +22,14 @@ void fillSolidTieRows(const ModelStore& S, int e, int b, int beamRow, Mat<double
     for (int col = 1; col <= 24; ++col)
         if (!slaved[col]) T(++row, col) = 1.0;
 
-    const FaceOffsets F = faceOffsets(S, e, b);
-    // Face corners in the order of face[]: (y1, z1), (y7, z1), (y1, z7), (y7, z7).
-    const double dy[4] = {F.dy1, F.dy7, F.dy1, F.dy7};
-    const double dz[4] = {F.dz1, F.dz1, F.dz7, F.dz7};
-    for (int k = 0; k < 4; ++k) {
-        const int col = 3 * (face[k] - 1) + 1;
-        T(beamRow + 1, col) = 1.0;
-        T(beamRow + 2, col) = dz[k];
-        T(beamRow + 3, col) = -dy[k];
+    // the face rows of the tie: u, thy, thz of the beam node
+    Mat<double, 4, 6> TM;
+    TIEFC(S, e, b, TM);
+    for (int k = 1; k <= 4; ++k) {
+        const int col = 3 * (face[k - 1] - 1) + 1;
+        T(beamRow + 1, col) = TM(k, 1);
+        T(beamRow + 2, col) = TM(k, 5);
+        T(beamRow + 3, col) = TM(k, 6);
     }
 }
 
@@ -114,8 +87,7 @@ void beamTieDofs(const ModelStore& S, int b, int first, Vec<int, N>& LM) {
 // Adds the condensed matrix KC at the dofs LM into the global matrix.
 template <int N>
 void assembleCondensed(ModelStore& S, const Vec<int, N>& LM, const Mat<double, N, N>& KC) {
-    for (int i = 1; i <= N; ++i)
-        for (int j = 1; j <= N; ++j) addGK(S, LM(i), LM(j), KC(i, j));
+    scatter(S, LM, KC);
 }
 
 }  // namespace ts::tie_detail

@@ -19,18 +19,10 @@ struct TieWork {
     Vec<int, 23> LMT;        // global dofs of the reduced dofs
 };
 
-// Point g of tied element e (beam node b); after point 8 the bars in e, then
-// the element itself, are condensed and assembled.
-void TIEK(ModelStore& S, int e, int b, int g, const HexPoint& P, const Mat66& DM, TieWork& W) {
-    if (g == 1) {
-        W.stiff.EKE.fill(0.0);
-        W.A.fill(0.0);
-        W.KC.fill(0.0);
-    }
-    // the same integration as the untied solid
-    addPointStiffness(P, DM, W.stiff);
-    if (g != 8) return;
-
+// Tied element e (beam node b): the bars in e, then the element itself,
+// condensed and assembled.
+void TIEK(ModelStore& S, int e, int b, const HexRule& R, TieWork& W) {
+    hexStiffness(S, e, R, W.stiff);  // the same integration as the untied solid
     if (S.ISTEEL != 0) TBOND(S, e, b);
     TIETR(S, e, b, W.TT);
     tie_detail::condense(W.TT, W.stiff.EKE, W.A, W.KC);
@@ -42,22 +34,12 @@ void TIEK(ModelStore& S, int e, int b, int g, const HexPoint& P, const Mat66& DM
 }  // namespace
 
 void STIFT(ModelStore& S) {
-    // Own copies of the point data, so that the arrays of the untied solid
-    // loop are left as they were.
-    static HexRule R;
-    static HexPoint P;
-    static Mat66 DM;
-    static TieWork W;
+    HexRule R;
+    TieWork W;
     GAUSS8(R);
     for (int e = 1; e <= S.NEL; ++e) {
         if (S.ISURF(e) == 0) continue;
-        const int b = S.IBEAM(e);
-        for (int g = 1; g <= 8; ++g) {
-            JACOB(e, g, S.CX, S.CY, S.CZ, S.ICON, R, P);
-            BMAT(g, P);
-            DMAT(S.EMOD(e), S.PRAT(e), DM);
-            TIEK(S, e, b, g, P, DM, W);
-        }
+        TIEK(S, e, S.IBEAM(e), R, W);
     }
 }
 

@@ -10,13 +10,14 @@ namespace ts {
 void TIEFT(ModelStore& S) {
     // The face transfer reads a copy whose entries are cleared once moved,
     // so a face node shared by several tied elements goes to the beam once.
-    static Vec<double, MXDOF> RC;
-    static Mat<double, 4, 6> TM;
-    static Vec<double, 6> TR;
+    Vec<double> RC;
+    RC.resize(S.NDOF);
+    Mat<double, 4, 6> TM;
+    Vec<double, 6> TR;
     for (int k = 1; k <= S.NDOF; ++k) RC(k) = S.FIDOF(k);
 
     for (int e = 1; e <= S.NEL; ++e) {
-        const int* face = tie_detail::tiedFaceNodes(S.ISURF(e));
+        const int* face = tiedFaceNodes(S.ISURF(e));
         if (face == nullptr) continue;
         const int b = S.IBEAM(e);
         TIEFC(S, e, b, TM);

@@ -46,7 +46,7 @@ void addBarAxial(const ModelStore& S, int a, BondWork& W) {
 }  // namespace
 
 void TBOND(ModelStore& S, int e, int b) {
-    static TiedBondWork W;
+    TiedBondWork W;
     for (int a = 1; a <= S.NSEL; ++a) {
         if (S.IHOST(a) != e) continue;
         int II1 = 0;
@@ -86,12 +86,11 @@ void TIETRS(const ModelStore& S, int e, int b, int r, Mat<double, 29, 30>& TT2) 
     if (S.ISURF(e) == 1) c = 25;
     if (S.ISURF(e) == 2) c = 28;
     if (c == 0) return;
-    const int nA = S.ICON(1, r);
-    const double dyA = S.CY(nA) - S.CY(b);
-    const double dzA = S.CZ(nA) - S.CZ(b);
-    TT2(27, c) = 1.0;
-    TT2(28, c) = dzA;
-    TT2(29, c) = -dyA;
+    Vec<double, 6> TR;
+    TIEPT(S, r, b, TR);
+    TT2(27, c) = TR(1);
+    TT2(28, c) = TR(5);
+    TT2(29, c) = TR(6);
 }
 
 }  // namespace ts

@@ -29,15 +29,15 @@ void requireAtMost(const std::string& file, const std::string& item, long long v
 // Counts as the input gives them; each was checked when it was read, but the
 // store may also have been filled by other means.
 void checkCounts(const ModelStore& S, const std::string& cpi, const std::string& cm) {
-    requireAtMost(cpi, "NGRP", S.NGRP, MXGRP, "placement groups");
-    requireAtMost(cpi, "NTIM", S.NTIM, MXTIM, "time points");
-    requireAtMost(cpi, "NSS", S.NSS, MXBAR, "bars");
+    requireAtMost(cpi, "NGRP", S.NGRP, S.SIZE.groups, "placement groups");
+    requireAtMost(cpi, "NTIM", S.NTIM, S.SIZE.times, "time points");
+    requireAtMost(cpi, "NSS", S.NSS, S.SIZE.bars, "bars");
     for (int g = 1; g <= S.NGRP; ++g) {
-        requireAtMost(cpi, "NBREC(" + num(g) + ")", S.NBREC(g), MXBREC,
+        requireAtMost(cpi, "NBREC(" + num(g) + ")", S.NBREC(g), S.SIZE.barRecords,
                       "bar-count records per group");
     }
-    requireAtMost(cm, "NPT", S.NPT, MXSECN, "section nodes");
-    requireAtMost(cm, "NELC", S.NELC, MXSECE, "section elements");
+    requireAtMost(cm, "NPT", S.NPT, S.SIZE.sectionNodes, "section nodes");
+    requireAtMost(cm, "NELC", S.NELC, S.SIZE.sectionElements, "section elements");
 }
 
 // Sizes of the model that the step generation builds from the input.  A
@@ -52,17 +52,17 @@ void checkModelSize(const ModelStore& S, const std::string& par) {
                              ", NSS = " + num(nss) + ", IELS = " + num(iels) + ")";
 
     const long long nodes = (nlay + 2) * npt + nss * (nlay + 1) + 2;
-    requireAtMost(par, "model nodes (NLAY+2)*NPT + NSS*(NLAY+1) + 2" + from, nodes, MXNODE,
+    requireAtMost(par, "model nodes (NLAY+2)*NPT + NSS*(NLAY+1) + 2" + from, nodes, S.SIZE.nodes,
                   "nodes");
     const long long records = nlay * iels + nss * nlay + 1;
-    requireAtMost(par, "connectivity records NLAY*IELS + NSS*NLAY + 1" + from, records, MXREC,
+    requireAtMost(par, "connectivity records NLAY*IELS + NSS*NLAY + 1" + from, records, S.SIZE.records,
                   "connectivity records");
-    // Follows from the node capacity (MXDOF was chosen so); kept so that a
-    // change of either capacity cannot slip through.
+    // Follows from the node capacity (the dofs are sized so); kept so that a
+    // change of either cannot slip through.
     const long long dofs = 3 * ((nlay + 2) * npt + nss * (nlay + 1)) + 12;
     requireAtMost(par, "degrees of freedom 3*((NLAY+2)*NPT + NSS*(NLAY+1)) + 12" + from, dofs,
-                  MXDOF, "degrees of freedom");
-    requireAtMost(par, "bar elements NSS*NLAY" + from, nss * nlay, MXBAR, "bar elements");
+                  S.SIZE.dofs, "degrees of freedom");
+    requireAtMost(par, "bar elements NSS*NLAY" + from, nss * nlay, S.SIZE.bars, "bar elements");
 }
 
 // Every corner of every element record is a node of the section.

@@ -26,8 +26,7 @@ int readCount(io::InputFile& cpi) {
 
 // The temperatures of one time point go through a buffer sized for the
 // largest section; NPT was checked against that size when it was read.
-void copyTemperatures(ModelStore& S, io::InputFile& cpi, io::OutputFile& tpe,
-                      Vec<double, MXSECN>& TBUF, int k) {
+void copyTemperatures(ModelStore& S, io::InputFile& cpi, io::OutputFile& tpe, Vec<double>& TBUF, int k) {
     cpi.skip(1);
     // A non-positive NPT means a block without lines, in the file read and
     // in the file written.
@@ -50,18 +49,18 @@ void readParameterFile(ModelStore& S, io::InputFile& cpi, io::OutputFile& tpe) {
     cpi.skip(4);  // title lines
 
     S.NPT = readCount(cpi);
-    requireCapacity(cpi, "NPT", S.NPT, MXSECN, "section nodes (temperatures per time point)");
+    requireCapacity(cpi, "NPT", S.NPT, S.SIZE.sectionNodes, "section nodes (temperatures per time point)");
     S.NELH = readCount(cpi);
     S.NSS = readCount(cpi);
-    requireCapacity(cpi, "NSS", S.NSS, MXBAR, "bars");
+    requireCapacity(cpi, "NSS", S.NSS, S.SIZE.bars, "bars");
     S.NSKP = readCount(cpi);
     readCount(cpi);  // read, not used
     S.NGRP = readCount(cpi);
-    requireCapacity(cpi, "NGRP", S.NGRP, MXGRP, "placement groups");
+    requireCapacity(cpi, "NGRP", S.NGRP, S.SIZE.groups, "placement groups");
     readCount(cpi);  // read, not used
     readCount(cpi);  // read, not used
     S.NTIM = readCount(cpi);
-    requireCapacity(cpi, "NTIM", S.NTIM, MXTIM, "time points");
+    requireCapacity(cpi, "NTIM", S.NTIM, S.SIZE.times, "time points");
     input::checkHeaderCounts(S, cpi);
 
     cpi.read("22X,F10.3", {&S.ALPHA0});
@@ -82,7 +81,7 @@ void readParameterFile(ModelStore& S, io::InputFile& cpi, io::OutputFile& tpe) {
     cpi.setBlock("the group records NSKG, NBREC, IPLC; " + placedBy(S, 18));
     for (int g = 1; g <= S.NGRP; ++g) {
         cpi.read("25X,2I5,10X,I5", {&S.NSKG(g), &S.NBREC(g), &S.IPLC(g)});
-        requireCapacity(cpi, "NBREC(" + std::to_string(g) + ")", S.NBREC(g), MXBREC,
+        requireCapacity(cpi, "NBREC(" + std::to_string(g) + ")", S.NBREC(g), S.SIZE.barRecords,
                         "bar-count records per group");
         input::checkGroupRecord(S, cpi, g);
     }
@@ -115,7 +114,8 @@ void readParameterFile(ModelStore& S, io::InputFile& cpi, io::OutputFile& tpe) {
     tpe.write("I5,F10.3,I5", {static_cast<long long>(S.NTIM - 1), S.TIMES(1),
                               static_cast<long long>(S.NPT)});
     cpi.setBlock("the temperatures of each time point (10F8.2); " + placedBy(S, 24));
-    Vec<double, MXSECN> TBUF;
+    Vec<double> TBUF;
+    TBUF.resize(S.SIZE.sectionNodes);
     for (int k = 1; k <= S.NTIM; ++k) copyTemperatures(S, cpi, tpe, TBUF, k);
     cpi.skip(2);
 

@@ -55,12 +55,17 @@ void readInput(ModelStore& S, FileSet& F, io::OutputFile& history) {
     checkInput(S, F);
 }
 
+std::string fileBase(const std::string& NAM) {
+    const std::string clean = cleanName(padTo(NAM, MXNAME));
+    // the cleaned name without its trailing blanks (leading blanks stay)
+    return clean.substr(0, clean.find_last_not_of(' ') + 1);  // npos + 1 == 0: all blank
+}
+
 void RDINP(ModelStore& S, FileSet& F, const std::string& NAM) {
     const std::string raw = padTo(NAM, MXNAME);
     const std::string clean = cleanName(raw);
-    // File names: the cleaned name without its trailing blanks (leading
-    // blanks stay) followed by the extension.
-    F.base = clean.substr(0, clean.find_last_not_of(' ') + 1);  // npos + 1 == 0: all blank
+    // File names: the base followed by the extension.
+    F.base = fileBase(NAM);
     const std::string& b = F.base;
 
     // The whole input is read and checked before any file is written: a

@@ -12,6 +12,9 @@ namespace ts {
 
 // Base name cleaning: from the first double quote on, the name holds blanks.
 std::string cleanName(const std::string& nam);
+// The base of the file names: the cleaned name (padded to 70 characters)
+// without its trailing blanks.
+std::string fileBase(const std::string& NAM);
 
 // The whole input stage.  NAM is the argument as fetched (cut to 70
 // characters).  Sets S.ITMAX and every input item.  Reads and checks the

@@ -26,8 +26,8 @@ void readSectionMesh(ModelStore& S, io::InputFile& cm) {
     const int nptParameters = S.NPT;
     int npt = 0;
     cm.read("2I5", {&npt, &S.NELC});
-    requireCapacity(cm, "NPT", npt, MXSECN, "section nodes");
-    requireCapacity(cm, "NELC", S.NELC, MXSECE, "section elements");
+    requireCapacity(cm, "NPT", npt, S.SIZE.sectionNodes, "section nodes");
+    requireCapacity(cm, "NELC", S.NELC, S.SIZE.sectionElements, "section elements");
     input::checkElementCount(S, cm);
     if (npt != nptParameters) {
         reject(at(cm), "NPT = " + std::to_string(npt) +
@@ -49,9 +49,9 @@ void readSectionMesh(ModelStore& S, io::InputFile& cm) {
         int n = 0;
         int g = 0;
         cm.read("6I10", {&n, &S.KON(1, k), &S.KON(2, k), &S.KON(3, k), &S.KON(4, k), &g});
-        if (g < 1 || g > MXGRP) {
+        if (g < 1 || g > S.SIZE.groups) {
             reject(at(cm), "element " + std::to_string(n) + " has group " + std::to_string(g) +
-                               ", outside 1.." + std::to_string(MXGRP));
+                               ", outside 1.." + std::to_string(S.SIZE.groups));
         }
         input::checkElementGroup(S, cm, n, g);
         if (n != k) {
@@ -78,7 +78,7 @@ void readSectionMesh(ModelStore& S, io::InputFile& cm) {
 void readBarFile(ModelStore& S, io::InputFile& bar) {
     // NSS comes from the parameter file, where its capacity was checked; a
     // direct caller gets the same protection here.
-    requireCapacity(bar, "NSS", S.NSS, MXBAR, "bars");
+    requireCapacity(bar, "NSS", S.NSS, S.SIZE.bars, "bars");
     bar.setBlock("bar b on line b (5X,3F10.3), NSS = " + std::to_string(S.NSS) + " bars");
     for (int b = 1; b <= S.NSS; ++b) {
         bar.read("5X,3F10.3", {&S.BX(b), &S.BY(b), &S.BA(b)});
@@ -107,9 +107,9 @@ void readExtrusionFile(ModelStore& S, io::InputFile& par) {
         par.read("2I5", {&g1, &g2});
         const std::string range = at(par);
         par.read("F10.3", {&nu});
-        if (g1 <= g2 && (g1 < 1 || g2 > MXGRP)) {
+        if (g1 <= g2 && (g1 < 1 || g2 > S.SIZE.groups)) {
             reject(range, "group range " + std::to_string(g1) + ".." + std::to_string(g2) +
-                              " reaches outside the groups 1.." + std::to_string(MXGRP));
+                              " reaches outside the groups 1.." + std::to_string(S.SIZE.groups));
         }
         for (int g = g1; g <= g2; ++g) {
             S.PRG(g) = nu;
@@ -132,9 +132,9 @@ void readExtrusionFile(ModelStore& S, io::InputFile& par) {
         par.read("2I5", {&b1, &b2});
         const std::string range = at(par);
         par.read("6F10.3", {&p[0], &p[1], &p[2], &p[3], &p[4], &p[5]});
-        if (b1 <= b2 && (b1 < 1 || b2 > MXBAR)) {
+        if (b1 <= b2 && (b1 < 1 || b2 > S.SIZE.bars)) {
             reject(range, "bar range " + std::to_string(b1) + ".." + std::to_string(b2) +
-                              " reaches outside the bars 1.." + std::to_string(MXBAR));
+                              " reaches outside the bars 1.." + std::to_string(S.SIZE.bars));
         }
         // Without bars every layer writes the same elements s = b: one pass
         // does it, however large NLAY is.
@@ -142,10 +142,10 @@ void readExtrusionFile(ModelStore& S, io::InputFile& par) {
         for (int L = 1; L <= layers; ++L) {
             for (int b = b1; b <= b2; ++b) {
                 const long long s = static_cast<long long>(L - 1) * S.NSS + b;
-                if (s < 1 || s > MXBAR) {
+                if (s < 1 || s > S.SIZE.bars) {
                     reject(range, "bar " + std::to_string(b) + " in layer " + std::to_string(L) +
                                       " is bar element (L-1)*NSS+b = " + std::to_string(s) +
-                                      ", outside the bar elements 1.." + std::to_string(MXBAR));
+                                      ", outside the bar elements 1.." + std::to_string(S.SIZE.bars));
                 }
                 const int e = static_cast<int>(s);
                 S.FYBAR(b) = p[0];

@@ -25,9 +25,12 @@ void writeSummary(const ModelStore& S, io::OutputFile& pra) {
 void writeNodeTable(const ModelStore& S, io::OutputFile& log, io::OutputFile& nod) {
     log.write("1X,'NODE    COOD X    COOD Y    COOD Z   IBX IBY IBZ  IDN'", {});
     for (int n = 1; n <= S.NNODE; ++n) {
-        log.write("1X,I4,3F10.3,3(3X,I2),3X,I3", {V(n), S.CX(n), S.CY(n), S.CZ(n), V(S.IB(1, n)),
-                                                 V(S.IB(2, n)), V(S.IB(3, n)), V(S.IDN(n))});
-        nod.write("1X,I4,3F10.3", {V(n), S.CX(n), S.CY(n), S.CZ(n)});
+        // A node number of five digits takes the leading blank: "I5" writes
+        // what "1X,I4" writes up to 9999 and goes on to 99999.
+        const bool wide = n > 9999;
+        log.write(wide ? "I5,3F10.3,3(3X,I2),3X,I3" : "1X,I4,3F10.3,3(3X,I2),3X,I3",
+                  {V(n), S.CX(n), S.CY(n), S.CZ(n), V(S.IB(1, n)), V(S.IB(2, n)), V(S.IB(3, n)), V(S.IDN(n))});
+        nod.write(wide ? "I5,3F10.3" : "1X,I4,3F10.3", {V(n), S.CX(n), S.CY(n), S.CZ(n)});
     }
 }
 

@@ -105,9 +105,10 @@ void SECPRP(ModelStore& S) {
 
 void BARTMP(ModelStore& S, io::OutputFile& log) {
     log.write("'NSS,IELS= ',2I5", {static_cast<long long>(S.NSS), static_cast<long long>(S.IELS)});
-    // local coordinates of the last bar placed; kept when a bar finds no element
-    static double xi = 0.0, eta = 0.0;
     for (int b = 1; b <= S.NSS; ++b) {
+        // local coordinates of the bar in its element; every bar lies
+        // strictly inside one (the input check), so the search always sets them
+        double xi = 0.0, eta = 0.0;
         for (int k = 1; k <= S.IELS; ++k) {
             const int q1 = S.KON(1, k), q2 = S.KON(2, k), q3 = S.KON(3, k);
             if (S.CY(q1) < S.BX(b) && S.BX(b) < S.CY(q2) && S.CZ(q2) < S.BY(b) &&

@@ -79,10 +79,11 @@ bool ExtraResults::open(const ModelStore& S) {
     return true;
 }
 
-void ExtraResults::afterStep(const ModelStore& S) {
+void ExtraResults::afterStep(const ModelStore& S, int passes) {
     if (!active_) return;
     if (!opened_ && !open(S)) return;
     gatherStep(S, lifts_, opt_, view_);
+    view_.passes = passes;
     const StepExtremes x = stepExtremes(view_);
     recordStep(run_, view_, x);
 

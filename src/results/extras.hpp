@@ -28,7 +28,7 @@ public:
     // step's pictures, the series and the summary brought up to date; all
     // flushed.  A file that cannot be written is reported once on standard
     // error and the extra results stop; the run goes on.
-    void afterStep(const ModelStore& S);
+    void afterStep(const ModelStore& S, int passes);
     // At the end of the run: the final summary, and its short form on
     // standard error.
     void finish(const ModelStore& S);

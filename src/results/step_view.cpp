@@ -96,7 +96,7 @@ Lifts findLifts(const ModelStore& S) {
 void gatherStep(const ModelStore& S, const Lifts& L, const Options& o, StepView& v) {
     v.step = S.ITS;
     v.day = S.TIME;
-    v.passes = lastStepTimes().passes;
+    v.passes = 0;  // the caller knows the passes of the step
     // the pass loop ends with ITER = 0 once the measure is below its tolerance
     v.converged = S.ITER == 0;
     v.measure = S.CONV;

@@ -9,25 +9,42 @@
 #include <vector>
 
 #include "input/conventions.hpp"
+#include "input/model_counts.hpp"
 #include "input/rdinp.hpp"
 #include "io/fatal.hpp"
 #include "io/records.hpp"
 #include "io/stop_signal.hpp"
-#include "model/step_model.hpp"
 #include "results/extras.hpp"
 #include "run/options.hpp"
-#include "run/results.hpp"
-#include "solve/step_driver.hpp"
+#include "run/time_step.hpp"
 
 namespace ts {
 
 namespace {
 
 // Reads one block of NTP temperatures of the history file.
-void readTemperatures(io::InputFile& tpe, int NTP, Vec<double, MXSECN>& T) {
+void readTemperatures(io::InputFile& tpe, int NTP, Vec<double>& T) {
     std::vector<io::Target> targets;
     for (int i = 1; i <= NTP; ++i) targets.emplace_back(&T(i));
     tpe.read("10F8.2", targets);
+}
+
+// The sizes of the store from the counts of the input files, read before any
+// output file is touched: a model beyond the limits, or beyond the dense
+// solver's capacity when --dense is asked for, stops here.
+ModelSize modelSize(const std::string& NAM, bool dense) {
+    const std::string base = fileBase(NAM);
+    const ModelCounts c = readModelCounts(base);
+    const LimitBreach breach = limitBroken(c);
+    if (!breach.what.empty()) fatalStop("INPUT ERROR in " + base + breach.file + ": " + breach.what);
+    if (dense && (modelNodes(c) > MXNODE || modelRecords(c) > MXREC)) {
+        fatalStop("--dense: the model has " + std::to_string(modelNodes(c)) + " nodes and " +
+                  std::to_string(modelDofs(c)) + " degrees of freedom; the dense reference solver takes at most " +
+                  std::to_string(MXNODE) + " nodes (" + std::to_string(MXDOF) +
+                  " degrees of freedom) and " + std::to_string(MXREC) +
+                  " connectivity records: run it without --dense");
+    }
+    return sizeFor(c, dense);
 }
 
 // What the run tells on standard error beside the console: one line per
@@ -38,13 +55,13 @@ struct RunReport {
     int notConverged = 0;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
-    void stepDone(const ModelStore& S, int nstep) {
+    void stepDone(const ModelStore& S, int nstep, int passes) {
         ++steps;
         const bool converged = S.ITER == 0;
         if (!converged) ++notConverged;
         if (!progress) return;
         std::fprintf(stderr, "thermstress: step %d of %d, day %.3f, %d passes, %s\n", S.ITS, nstep, S.TIME,
-                     lastStepTimes().passes, converged ? "converged" : "NOT converged");
+                     passes, converged ? "converged" : "NOT converged");
     }
     void summary() const {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -64,22 +81,13 @@ void stopIfSignalled(const ModelStore& S, int nstep) {
     fatalStop(std::string("STOPPED by ") + io::signalName(signal) + " " + done, 128 + signal);
 }
 
-// One step: its temperatures, its model, its time on the console, its
-// solution and its results.
-void solveStep(ModelStore& S, FileSet& F, io::InputFile& tpe) {
-    readTemperatures(tpe, S.NTP, S.TNOW);
-    STEPMD(S, F);
-    io::OutputFile::console().write("1X,F10.3,' Day'", {S.TIME});
-    SOLV(S, S.ITS, S.ITMAX);
-    WRRES(S, F);
-    for (int i = 1; i <= S.NTP; ++i) S.TPRE(i) = S.TNOW(i);
-}
-
 int runAnalysis(const RunOptions& options) {
-    auto store = makeStore();
+    const std::string NAM = options.base.substr(0, MXNAME);
+    auto store = makeStore(modelSize(NAM, options.dense));
     ModelStore& S = *store;
-    S.NAM = options.base.substr(0, MXNAME);
+    S.NAM = NAM;
     S.DENSE = options.dense;
+    Workspace WS;
     RunReport report;
     report.progress = options.progress || isatty(STDERR_FILENO);
 
@@ -90,9 +98,9 @@ int runAnalysis(const RunOptions& options) {
     // the temperature history, read back from its start
     auto tpe = io::InputFile::open(F.tpePath);
     tpe->read("I5,F10.3,I5", {&S.NSTEP, &S.TIME, &S.NTP});
-    if (S.NTP > MXSECN)
+    if (S.NTP > S.SIZE.sectionNodes)
         fatalStop(F.tpePath + ": " + std::to_string(S.NTP) + " temperatures per time point exceed the capacity of " +
-                  std::to_string(MXSECN));
+                  std::to_string(S.SIZE.sectionNodes));
     readTemperatures(*tpe, S.NTP, S.TPRE);
     auto test = io::OutputFile::create("test");
     results::ExtraResults extra(options.extras, F.base);
@@ -101,11 +109,12 @@ int runAnalysis(const RunOptions& options) {
     S.ITS = 0;
     stopIfSignalled(S, nstep);
     for (S.ITS = 1; S.ITS <= nstep; ++S.ITS) {
-        solveStep(S, F, *tpe);
-        extra.afterStep(S);
+        readTemperatures(*tpe, S.NTP, S.TNOW);
+        solveTimeStep(S, WS, F);
+        extra.afterStep(S, WS.times.passes);
         // every file holds the whole step (step 1: the model echo too)
         io::flushAll();
-        report.stepDone(S, nstep);
+        report.stepDone(S, nstep, WS.times.passes);
         stopIfSignalled(S, nstep);
     }
     io::flushAll();

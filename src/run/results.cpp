@@ -28,7 +28,7 @@ void WRRES(const ModelStore& S, FileSet& F) {
     writeBlock(*F.scs, S.TIME, v);
 
     v.clear();
-    for (int i = 1; i <= S.NSS; ++i) v.emplace_back(S.RSLTC((S.NLAY - 1) * S.NSS + i, 2));
+    for (int i = 1; i <= S.NSS; ++i) v.emplace_back(S.RSLTC((S.NLAY - 1) * S.NSS + i, KIND_BAR));
     writeBlock(*F.sss, S.TIME, v);
 }
 

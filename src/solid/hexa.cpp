@@ -3,6 +3,9 @@
 #include <array>
 #include <cmath>
 #include <utility>
+#include <vector>
+
+#include "linalg/dense_lu.hpp"
 
 namespace ts {
 
@@ -38,30 +41,27 @@ void GAUSS8(HexRule& R) {
             R.SHP(a, g) = f1 * f2 * f3 * 0.125;
         }
     }
-}
-
-void JACOB(int e, int g, const Vec<double, MXNODE>& CX, const Vec<double, MXNODE>& CY,
-           const Vec<double, MXNODE>& CZ, const Mat<int, 8, MXREC>& ICON, const HexRule& R,
-           HexPoint& P) {
-    // Derivatives of all points every call: JACOB keeps no state between
-    // elements or points, and the work is trivial.
     for (int gp = 1; gp <= 8; ++gp) {
         for (int a = 1; a <= 8; ++a) {
             const double f1 = 1.0 + sgn(a, XIN) * R.GPXI(gp);
             const double f2 = 1.0 + sgn(a, ETN) * R.GPETA(gp);
             const double f3 = 1.0 + sgn(a, ZEN) * R.GPZETA(gp);
-            P.DNXI(a, gp) = sgn(a, XIN) * f2 * f3 * 0.125;
-            P.DNETA(a, gp) = sgn(a, ETN) * f1 * f3 * 0.125;
-            P.DNZETA(a, gp) = sgn(a, ZEN) * f1 * f2 * 0.125;
+            R.DNXI(a, gp) = sgn(a, XIN) * f2 * f3 * 0.125;
+            R.DNETA(a, gp) = sgn(a, ETN) * f1 * f3 * 0.125;
+            R.DNZETA(a, gp) = sgn(a, ZEN) * f1 * f2 * 0.125;
         }
     }
+}
 
+void JACOB(int e, int g, const Vec<double>& CX, const Vec<double>& CY,
+           const Vec<double>& CZ, const Mat<int>& ICON, const HexRule& R,
+           HexPoint& P) {
     Mat<double, 3, 3> J;  // rows xi, eta, zeta; columns x, y, z
     J.fill(0.0);
     for (int a = 1; a <= 8; ++a) {
         const int n = ICON(a, e);
         const double x = CX(n), y = CY(n), z = CZ(n);
-        const double d[3] = {P.DNXI(a, g), P.DNETA(a, g), P.DNZETA(a, g)};
+        const double d[3] = {R.DNXI(a, g), R.DNETA(a, g), R.DNZETA(a, g)};
         for (int i = 1; i <= 3; ++i) {
             J(i, 1) += d[i - 1] * x;
             J(i, 2) += d[i - 1] * y;
@@ -81,45 +81,39 @@ void JACOB(int e, int g, const Vec<double, MXNODE>& CX, const Vec<double, MXNODE
     P.XJI = A2;
 }
 
+namespace {
+
+// Pivot rows of a factorisation of order N: on the stack up to MXINV.
+struct PivotList {
+    explicit PivotList(int N) {
+        if (N > MXINV) big.resize(static_cast<std::size_t>(N));
+    }
+    int* data() { return big.empty() ? small.data() : big.data(); }
+    std::array<int, MXINV> small;
+    std::vector<int> big;
+};
+
+}  // namespace
+
 void DETGE(double* A, int LDA, int N, double EPS, double& DET, int& IER) {
     if (EPS <= 0.0 || N < 1 || N > LDA) {
-        IER = 30000;
+        IER = STATUS_BAD_ARGUMENTS;
         return;
     }
-    auto a = [A, LDA](int i, int j) -> double& {
-        return A[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(LDA) +
-                 static_cast<std::size_t>(i - 1)];
-    };
     IER = 0;
     DET = 1.0;
-    for (int i = 1; i <= N; ++i) {
-        int p = i;
-        double big = std::fabs(a(i, i));
-        for (int r = i + 1; r <= N; ++r) {
-            if (std::fabs(a(r, i)) > big) {
-                big = std::fabs(a(r, i));
-                p = r;
-            }
-        }
-        DET = DET * a(p, i);
-        if (big < EPS) {
+    PivotList ip(N);
+    for (int j = 1; j <= N; ++j) {
+        if (!luFactorColumn(A, LDA, N, j, ip.data(), EPS, &DET)) {
             DET = 0.0;
             return;
-        }
-        if (p != i) {
-            DET = -DET;
-            for (int k = i; k <= N; ++k) std::swap(a(i, k), a(p, k));
-        }
-        if (i == N) return;
-        for (int k = i + 1; k <= N; ++k) {
-            for (int l = i + 1; l <= N; ++l) a(l, k) = a(l, k) - a(l, i) * a(i, k) / a(i, i);
         }
     }
 }
 
 void MINVLU(double* A, int LDA, int N, double EPS, int& IER) {
     if (EPS <= 0.0 || N < 1 || N > LDA || N > MXINV) {
-        IER = 30000;
+        IER = STATUS_BAD_ARGUMENTS;
         return;
     }
     auto a = [A, LDA](int i, int j) -> double& {
@@ -129,39 +123,12 @@ void MINVLU(double* A, int LDA, int N, double EPS, int& IER) {
     std::array<int, MXINV> ip;  // ip[j-1]: row swapped with row j
     std::array<double, MXINV> w;
 
-    // Left-looking factorisation P A = L U, the strictly lower part holding
-    // the negated multipliers (the layout of the dense equation solver).
+    // P A = L U, the strictly lower part holding the negated multipliers.
     for (int j = 1; j <= N; ++j) {
-        for (int k = 1; k <= j - 1; ++k) {
-            const int p = ip[static_cast<std::size_t>(k - 1)];
-            if (p != k) std::swap(a(k, j), a(p, j));
-            double s = a(k, j);
-            for (int l = 1; l < k; ++l) s += a(k, l) * a(l, j);
-            a(k, j) = s;
-        }
-        for (int i = j; i <= N; ++i) {
-            double s = a(i, j);
-            for (int l = 1; l < j; ++l) s += a(i, l) * a(l, j);
-            a(i, j) = s;
-        }
-        int p = j;
-        double big = std::fabs(a(j, j));
-        for (int r = j + 1; r <= N; ++r) {
-            if (std::fabs(a(r, j)) > big) {
-                big = std::fabs(a(r, j));
-                p = r;
-            }
-        }
-        if (big < EPS) {
+        if (!luFactorColumn(A, LDA, N, j, ip.data(), EPS, nullptr)) {
             IER = j;
             return;
         }
-        ip[static_cast<std::size_t>(j - 1)] = p;
-        if (p != j) {
-            for (int k = 1; k <= j; ++k) std::swap(a(p, k), a(j, k));
-        }
-        const double piv = -a(j, j);
-        for (int i = j + 1; i <= N; ++i) a(i, j) = a(i, j) / piv;
     }
 
     // U^-1 in place, column by column: the leading part of column j is
@@ -202,10 +169,10 @@ void MINVLU(double* A, int LDA, int N, double EPS, int& IER) {
     IER = 0;
 }
 
-void BMAT(int g, HexPoint& P) {
+void BMAT(int g, const HexRule& R, HexPoint& P) {
     P.BM.fill(0.0);
     for (int a = 1; a <= 8; ++a) {
-        const double dxi = P.DNXI(a, g), deta = P.DNETA(a, g), dzeta = P.DNZETA(a, g);
+        const double dxi = R.DNXI(a, g), deta = R.DNETA(a, g), dzeta = R.DNZETA(a, g);
         const double dx = P.XJI(1, 1) * dxi + P.XJI(1, 2) * deta + P.XJI(1, 3) * dzeta;
         const double dy = P.XJI(2, 1) * dxi + P.XJI(2, 2) * deta + P.XJI(2, 3) * dzeta;
         const double dz = P.XJI(3, 1) * dxi + P.XJI(3, 2) * deta + P.XJI(3, 3) * dzeta;
@@ -254,23 +221,40 @@ void addPointStiffness(const HexPoint& P, const Mat66& DM, HexStiffWork& W) {
     }
 }
 
-void STIF8(int e, int g, const HexPoint& P, const Mat66& DM, ModelStore& S, HexStiffWork& W) {
-    if (g == 1) W.EKE.fill(0.0);
-    addPointStiffness(P, DM, W);
+void hexStiffness(const ModelStore& S, int e, const HexRule& R, HexStiffWork& W) {
+    HexPoint P;
+    Mat66 DM;
+    W.EKE.fill(0.0);
+    for (int g = 1; g <= 8; ++g) {
+        JACOB(e, g, S.CX, S.CY, S.CZ, S.ICON, R, P);
+        BMAT(g, R, P);
+        DMAT(S.EMOD(e), S.PRAT(e), DM);
+        addPointStiffness(P, DM, W);
+    }
+}
 
-    if (g != 8) return;
-    for (int a = 1; a <= 8; ++a) {
-        for (int m = 1; m <= 3; ++m) {
-            const int i = 3 * (a - 1) + m;
-            const int I = 3 * (S.ICON(a, e) - 1) + m;
-            for (int b = 1; b <= 8; ++b) {
-                for (int k = 1; k <= 3; ++k) {
-                    const int j = 3 * (b - 1) + k;
-                    const int J = 3 * (S.ICON(b, e) - 1) + k;
-                    addGK(S, I, J, W.EKE(i, j));
-                }
-            }
+void STIF8(ModelStore& S, int e, const HexRule& R) {
+    HexStiffWork W;
+    hexStiffness(S, e, R, W);
+    Vec<int, 24> LM;
+    for (int a = 1; a <= 8; ++a)
+        for (int m = 1; m <= 3; ++m) LM(3 * (a - 1) + m) = 3 * (S.ICON(a, e) - 1) + m;
+    scatter(S, LM, W.EKE);
+}
+
+void hexForces(ModelStore& S, int e, const HexRule& R) {
+    HexPoint P;
+    Vec6 DEPS, DSIG, SIGN;
+    for (int g = 1; g <= 8; ++g) {
+        JACOB(e, g, S.CX, S.CY, S.CZ, S.ICON, R, P);
+        BMAT(g, R, P);
+        STRN8(e, g, S, P, R, S.ITER, S.ITHERM, DEPS);
+        STRS8(e, S, DEPS, DSIG);
+        for (int k = 1; k <= 6; ++k) {
+            S.SIG(k, g, e) += DSIG(k);
+            SIGN(k) = S.SIG(k, g, e);
         }
+        FINT8(e, SIGN, P, S);
     }
 }
 

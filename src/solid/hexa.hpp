@@ -8,6 +8,7 @@
 // Strain and stress order: eps_x, eps_y, eps_z, gamma_xy, gamma_yz, gamma_zx
 // (engineering shear).  Element displacement order: u_x, u_y, u_z of node 1,
 // then node 2, ... node 8.
+#include "linalg/dense_lu.hpp"
 #include "model/arrays.hpp"
 #include "model/capacity.hpp"
 #include "model/store.hpp"
@@ -16,22 +17,21 @@ namespace ts {
 
 // Magnitude of the Gauss abscissae, as written (not the exact 1/sqrt(3)).
 inline constexpr double HEX_GAUSS = 0.57735027;
-// Pivot threshold of every factorisation.
-inline constexpr double PIVOT_EPS = 1.0E-16;
 
 using Mat66 = Mat<double, 6, 6>;
 using Mat24 = Mat<double, 24, 24>;
 using Vec6 = Vec<double, 6>;
 
-// The 2 x 2 x 2 rule: point coordinates and shape values SHP(a, g).
+// The 2 x 2 x 2 rule: point coordinates, shape values SHP(a, g) and the
+// natural derivatives of the shape functions at the points, computed once.
 struct HexRule {
     Vec<double, 8> GPXI, GPETA, GPZETA;
     Mat<double, 8, 8> SHP;
+    Mat<double, 8, 8> DNXI, DNETA, DNZETA;  // natural derivatives (a, g)
 };
 
 // Geometry at one integration point of one element.
 struct HexPoint {
-    Mat<double, 8, 8> DNXI, DNETA, DNZETA;  // natural derivatives (a, g)
     Mat<double, 3, 3> XJI;                  // inverse Jacobian
     double DETJ = 0.0;                      // Jacobian determinant
     Mat<double, 6, 24> BM;                  // strain-displacement matrix
@@ -47,10 +47,10 @@ struct HexStiffWork {
 
 void GAUSS8(HexRule& R);
 
-// Natural derivatives at all 8 points, Jacobian at point g of solid element e
-// from the coordinates of its nodes ICON(1..8, e), determinant and inverse.
-void JACOB(int e, int g, const Vec<double, MXNODE>& CX, const Vec<double, MXNODE>& CY,
-           const Vec<double, MXNODE>& CZ, const Mat<int, 8, MXREC>& ICON, const HexRule& R,
+// Jacobian at point g of solid element e from the coordinates of its nodes
+// ICON(1..8, e) and the rule's derivatives, its determinant and inverse.
+void JACOB(int e, int g, const Vec<double>& CX, const Vec<double>& CY,
+           const Vec<double>& CZ, const Mat<int>& ICON, const HexRule& R,
            HexPoint& P);
 
 // Determinant of the N x N column-major matrix A (leading dimension LDA) by
@@ -61,8 +61,8 @@ void DETGE(double* A, int LDA, int N, double EPS, double& DET, int& IER);
 // IER: 0; 30000 invalid arguments; j a pivot below EPS at column j.
 void MINVLU(double* A, int LDA, int N, double EPS, int& IER);
 
-// BM and BMT at point g from the natural derivatives and XJI.
-void BMAT(int g, HexPoint& P);
+// BM and BMT at point g from the rule's natural derivatives and XJI.
+void BMAT(int g, const HexRule& R, HexPoint& P);
 
 // Isotropic elastic matrix.
 void DMAT(double E, double nu, Mat66& DM);
@@ -71,9 +71,15 @@ void DMAT(double E, double nu, Mat66& DM);
 // weight 1), to W.EKE.  Shared by the untied and the tied solid elements.
 void addPointStiffness(const HexPoint& P, const Mat66& DM, HexStiffWork& W);
 
-// Adds point g of element e to EKE (cleared at g = 1) and after g = 8 adds
-// EKE into the global matrix at the positions of the element's dofs.
-void STIF8(int e, int g, const HexPoint& P, const Mat66& DM, ModelStore& S, HexStiffWork& W);
+// The element stiffness of solid element e, integrated over the rule's
+// points in order: W.EKE = sum over g of DETJ * BMT * D * BM.
+void hexStiffness(const ModelStore& S, int e, const HexRule& R, HexStiffWork& W);
+// The stiffness of solid element e into the global matrix at its dofs.
+void STIF8(ModelStore& S, int e, const HexRule& R);
+// The internal forces of solid element e in a pass: at every point the
+// strain increment, the stress increment added to SIG, and B^T SIG DETJ
+// into FIDOF.
+void hexForces(ModelStore& S, int e, const HexRule& R);
 
 // Strain increment at point g of element e from DUDOF; the thermal strain
 // ALPHA(e) * dT is removed from the normal strains in the first pass only

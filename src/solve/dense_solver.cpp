@@ -1,68 +1,7 @@
-#include <cmath>
-#include <utility>
-
+#include "linalg/dense_lu.hpp"
 #include "solve/system.hpp"
 
 namespace ts {
-
-namespace {
-
-constexpr int STATUS_BAD_ARGUMENTS = 30000;
-
-// Left-looking factorisation of column j: earlier interchanges, the forward
-// elimination with the negated multipliers (which is why the updates add),
-// then the pivot of the column.  Returns false on a pivot below EPS.
-bool factorColumn(double* A, int LDA, int N, int j, double& DET, int* IP, double EPS, int& IND) {
-    auto a = [&](int i, int k) -> double& { return A[(k - 1) * static_cast<long>(LDA) + (i - 1)]; };
-    // An interchange of step k touches rows k and IP(k) >= k, which no
-    // earlier completion has touched, so all of them can go first.
-    for (int k = 1; k < j; ++k) std::swap(a(k, j), a(IP[k - 1], j));
-    for (int l = 1; l < j; ++l) {
-        const double t = a(l, j);
-        if (t == 0.0) continue;
-        double* colL = &a(1, l);
-        double* colJ = &a(1, j);
-        for (int i = l + 1; i <= N; ++i) colJ[i - 1] += colL[i - 1] * t;
-    }
-    int p = j;
-    double big = std::fabs(a(j, j));
-    for (int i = j + 1; i <= N; ++i) {
-        if (std::fabs(a(i, j)) > big) {  // the first of equal magnitudes stays
-            big = std::fabs(a(i, j));
-            p = i;
-        }
-    }
-    if (!(big >= EPS)) {
-        IND = j;
-        return false;
-    }
-    IP[j - 1] = p;
-    if (p != j) {
-        for (int k = 1; k <= j; ++k) std::swap(a(p, k), a(j, k));
-        DET = -DET;
-    }
-    DET *= a(j, j);
-    const double piv = -a(j, j);
-    for (int i = j + 1; i <= N; ++i) a(i, j) /= piv;
-    return true;
-}
-
-void solveWithFactors(const double* A, int LDA, int N, double* B, const int* IP) {
-    auto a = [&](int i, int k) { return A[(k - 1) * static_cast<long>(LDA) + (i - 1)]; };
-    for (int i = 1; i <= N; ++i) std::swap(B[i - 1], B[IP[i - 1] - 1]);
-    for (int l = 1; l <= N; ++l) {
-        const double t = B[l - 1];
-        if (t == 0.0) continue;
-        for (int i = l + 1; i <= N; ++i) B[i - 1] += a(i, l) * t;
-    }
-    for (int i = N; i >= 1; --i) {
-        B[i - 1] /= a(i, i);
-        const double t = B[i - 1];
-        for (int k = 1; k < i; ++k) B[k - 1] -= a(k, i) * t;
-    }
-}
-
-}  // namespace
 
 void LEQLUD(double* A, int LDA, int N, double* B, int LDB, int M, double& DET, int* IP,
             double EPS, int& IND) {
@@ -73,10 +12,14 @@ void LEQLUD(double* A, int LDA, int N, double* B, int LDB, int M, double& DET, i
     }
     if (DET != 0.0) DET = 1.0;
     if (IND == 0) {
-        for (int j = 1; j <= N; ++j)
-            if (!factorColumn(A, LDA, N, j, DET, IP, EPS, IND)) return;
+        for (int j = 1; j <= N; ++j) {
+            if (!luFactorColumn(A, LDA, N, j, IP, EPS, &DET)) {
+                IND = j;
+                return;
+            }
+        }
     }
-    for (int rhs = 0; rhs < M; ++rhs) solveWithFactors(A, LDA, N, B + rhs * static_cast<long>(LDB), IP);
+    for (int rhs = 0; rhs < M; ++rhs) luSolve(A, LDA, N, B + rhs * static_cast<long>(LDB), IP);
     IND = 0;
 }
 

@@ -8,8 +8,6 @@ void DISUPD(ModelStore& S) {
         if (S.IEQ(k) != 0) S.DUDOF(k) = S.DUEQ(S.IEQ(k));
 
     // Tied faces move in x as a plane section of their beam node.
-    static const int face1[4] = {1, 4, 5, 8};
-    static const int face2[4] = {2, 3, 6, 7};
     Mat<double, 4, 6> TM;
     for (int e = 1; e <= S.NEL; ++e) {
         const int code = S.ISURF(e);
@@ -17,7 +15,7 @@ void DISUPD(ModelStore& S) {
         const int b = S.IBEAM(e);
         const int d0 = beamDof0(S, b);
         TIEFC(S, e, b, TM);
-        const int* face = (code == 1) ? face1 : face2;
+        const int* face = tiedFaceNodes(code);
         for (int r = 1; r <= 4; ++r) {
             double v = 0.0;
             for (int j = 1; j <= 6; ++j) v += TM(r, j) * S.DUDOF(d0 + j);

@@ -8,15 +8,20 @@
 // factorisation fails or meets a pivot it cannot trust, the step is solved by
 // LEQLUD, so a singular block ends with LEQLUD's own status.
 #include "model/store.hpp"
+#include "solve/workspace.hpp"
 
 namespace ts {
 
-// Solves GK(1..F, 1..F) * x = BF for F = NFRE, in place in BF.
-// IND on entry: 0 factorise the block of this step, 1 reuse the factors.
-// IND on return: 0 success, otherwise the status of LEQLUD.
-void solveFreeBlock(ModelStore& S, double* BF, int& IND);
+// Solves K(1..F, 1..F) * x = BF for F = NFRE, in place in BF, K the dense
+// GK when the store has it, else the sparse KSP.  The factors stay in the
+// workspace.  IND on entry: 0 factorise the block of this step, 1 reuse the
+// factors.  IND on return: 0 success, otherwise the status of LEQLUD.  A
+// fall back to LEQLUD is reported on standard error; without GK it is
+// possible only within the dense solver's old capacity (MXDOF equations),
+// beyond it the run stops with a message.
+void solveFreeBlock(ModelStore& S, Workspace& WS, double* BF, int& IND);
 
 // True when the factors of the current step are the sparse ones.
-bool freeBlockIsSparse();
+bool freeBlockIsSparse(const Workspace& WS);
 
 }  // namespace ts

@@ -7,7 +7,9 @@ void NUMEQ(ModelStore& S) {
     int c = 0, z = 0, r = 0, f = 0, zr = 0, zf = 0;
     // Records whether each dof is restrained and eliminated, for the
     // position walk below.
-    static Vec<char, MXDOF> restrained, eliminated;
+    Vec<char> restrained, eliminated;
+    restrained.resize(3 * NN + (S.IBMFAM != 0 ? 6 * S.NBNODE : 0));
+    eliminated.resize(restrained.size());
 
     auto number = [&](bool isRestrained, bool isEliminated) {
         restrained(c) = isRestrained;

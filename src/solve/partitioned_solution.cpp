@@ -7,18 +7,81 @@ namespace ts {
 
 namespace {
 
-// Working vectors of the partitioned solution, allocated once for the run.
-struct CalmatWork {
-    Vec<double, MXDOF> XEQ, YEQ;       // by equation: displacement, force (reaction or load)
-    Vec<double, MXDOF> PF, KUR, BF;    // by free equation
-    Vec<double, MXDOF> UR, KRF, KRR, RR;  // by restrained equation
-};
-CalmatWork W;
+void sizeCalmatWork(CalmatWork& W, int NEQ) {
+    if (W.XEQ.size() >= NEQ) return;
+    for (Vec<double>* v : {&W.XEQ, &W.YEQ, &W.PF, &W.KUR, &W.BF, &W.UR, &W.KRF, &W.KRR, &W.RR}) v->resize(NEQ);
+}
+
+// The coupling products of the partitioned solution from the dense GK: they
+// run down the columns of GK (column-major), one accumulator per row; each
+// sum adds its terms in ascending order.
+void couplingDense(const ModelStore& S, CalmatWork& W, bool reactions) {
+    const int F = S.NFRE, R = S.NRES;
+    if (!reactions) {
+        for (int i = 1; i <= R; ++i) {
+            const double u = W.UR(i);
+            const double* col = &S.GK(1, F + i);
+            for (int j = 1; j <= F; ++j) W.KUR(j) += col[j - 1] * u;
+        }
+        return;
+    }
+    for (int j = 1; j <= F; ++j) {
+        const double x = W.BF(j);
+        const double* col = &S.GK(F + 1, j);
+        for (int i = 1; i <= R; ++i) W.KRF(i) += col[i - 1] * x;
+    }
+    for (int k = 1; k <= R; ++k) {
+        const double u = W.UR(k);
+        const double* col = &S.GK(F + 1, F + k);
+        for (int i = 1; i <= R; ++i) W.KRR(i) += col[i - 1] * u;
+    }
+}
+
+// The same products from the sparse KSP, column by column in the same order,
+// so that every sum adds the same nonzero terms in the same order.
+void couplingSparse(const ModelStore& S, CalmatWork& W, bool reactions) {
+    const int F = S.NFRE, N = S.NEQ;
+    const std::vector<int>& cs = S.KSP.colStart();
+    const std::vector<int>& ri = S.KSP.rowIndex();
+    const std::vector<double>& v = S.KSP.values();
+    auto column = [&](int j, auto&& f) {  // j 1-based; f(row 1-based, value)
+        for (int p = cs[static_cast<std::size_t>(j) - 1]; p < cs[static_cast<std::size_t>(j)]; ++p)
+            f(ri[static_cast<std::size_t>(p)] + 1, v[static_cast<std::size_t>(p)]);
+    };
+    if (!reactions) {
+        for (int c = F + 1; c <= N; ++c) {
+            const double u = W.UR(c - F);
+            column(c, [&](int r, double k) {
+                if (r <= F) W.KUR(r) += k * u;
+            });
+        }
+        return;
+    }
+    for (int j = 1; j <= F; ++j) {
+        const double x = W.BF(j);
+        column(j, [&](int r, double k) {
+            if (r > F) W.KRF(r - F) += k * x;
+        });
+    }
+    for (int c = F + 1; c <= N; ++c) {
+        const double u = W.UR(c - F);
+        column(c, [&](int r, double k) {
+            if (r > F) W.KRR(r - F) += k * u;
+        });
+    }
+}
+
+void coupling(const ModelStore& S, CalmatWork& W, bool reactions) {
+    if (S.GK.empty()) couplingSparse(S, W, reactions);
+    else couplingDense(S, W, reactions);
+}
 
 }  // namespace
 
-void CALMAT(ModelStore& S, int ITER, int step) {
+void CALMAT(ModelStore& S, Workspace& WS, int ITER, int step) {
     (void)step;
+    CalmatWork& W = WS.calmat;
+    sizeCalmatWork(W, S.NEQ);
     const int F = S.NFRE, R = S.NRES;
     const bool firstPass = (ITER == 0);
     W.XEQ.clear(S.NEQ);
@@ -27,21 +90,15 @@ void CALMAT(ModelStore& S, int ITER, int step) {
 
     for (int j = 1; j <= F; ++j) W.PF(j) = firstPass ? S.RHS(S.LFRE(j)) : S.RESID(S.LFRE(j));
     for (int i = 1; i <= R; ++i) W.UR(i) = firstPass ? S.PRESC(S.LRES(i)) : 0.0;
-    // The coupling products run down the columns of GK (column-major), one
-    // accumulator per row; each sum still adds its terms in ascending order.
     W.KUR.clear(F);
-    for (int i = 1; i <= R; ++i) {
-        const double u = W.UR(i);
-        const double* col = &S.GK(1, F + i);
-        for (int j = 1; j <= F; ++j) W.KUR(j) += col[j - 1] * u;
-    }
+    coupling(S, W, false);
     for (int j = 1; j <= F; ++j) W.BF(j) = W.PF(j) - W.KUR(j);
 
     int IND = firstPass ? 0 : 1;
     if (firstPass) S.IPIV.clear(F);
     io::OutputFile& con = io::OutputFile::console();
     con.write("1X,13X,'Before LEQLUD IND=',I12", {static_cast<long long>(IND)});
-    solveFreeBlock(S, W.BF.data(), IND);
+    solveFreeBlock(S, WS, W.BF.data(), IND);
     con.write("1X,13X,'After  LEQLUD'", {});
     if (IND != 0) fatalStop("WRONG" + io::formatInt(IND, 12));
 
@@ -49,18 +106,7 @@ void CALMAT(ModelStore& S, int ITER, int step) {
     // free solution plus the restrained block times the prescribed values.
     W.KRF.clear(R);
     W.KRR.clear(R);
-    if (R > 0) {
-        for (int j = 1; j <= F; ++j) {
-            const double x = W.BF(j);
-            const double* col = &S.GK(F + 1, j);
-            for (int i = 1; i <= R; ++i) W.KRF(i) += col[i - 1] * x;
-        }
-        for (int k = 1; k <= R; ++k) {
-            const double u = W.UR(k);
-            const double* col = &S.GK(F + 1, F + k);
-            for (int i = 1; i <= R; ++i) W.KRR(i) += col[i - 1] * u;
-        }
-    }
+    if (R > 0) coupling(S, W, true);
     for (int i = 1; i <= R; ++i) W.RR(i) = W.KRF(i) + W.KRR(i);
     for (int i = 1; i <= R; ++i) {
         W.XEQ(S.LRES(i)) = W.UR(i);

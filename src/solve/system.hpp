@@ -2,12 +2,12 @@
 // The global system of a step: equation numbering, the partitioned solution
 // of the dense global matrix, the dense solver, the convergence measure and
 // the displacement update.
+#include "linalg/dense_lu.hpp"
 #include "model/store.hpp"
+#include "solve/workspace.hpp"
 
 namespace ts {
 
-// Pivot threshold of the dense solver.
-inline constexpr double LEQ_EPS = 1.0E-16;
 
 // Equation numbers IEQ (0 for an x-dof slaved to a beam node), the lists of
 // restrained and free equations, their counts and the positions IPOS in GK:
@@ -27,7 +27,8 @@ void LEQLUD(double* A, int LDA, int N, double* B, int LDB, int M, double& DET, i
 // One pass of the partitioned solution: DUEQ from the free block (factorised
 // when ITER = 0), reactions at the restrained equations, FTOT updated.
 // A solver failure writes "WRONG" with the status and stops the run.
-void CALMAT(ModelStore& S, int ITER, int step);
+// Works in the run's workspace WS (its vectors and the factors).
+void CALMAT(ModelStore& S, Workspace& WS, int ITER, int step);
 
 // Residual RESID = FTOT - FINTE, the measure CONV and the next ITER.
 // Returns false when a residual or an internal force is not finite (the

@@ -12,6 +12,17 @@ inline int beamDof0(const ModelStore& S, int b) {
     return 3 * s + 6 * (b - s - 1);
 }
 
+// Local nodes of the face that tie code `code` holds, in the order of the
+// four rows of TIEFC: (1, 4, 5, 8) at xi = -1 for code 1, (2, 3, 6, 7) at
+// xi = +1 for code 2; nullptr for any other code.
+inline const int* tiedFaceNodes(int code) {
+    static constexpr int FACE1[4] = {1, 4, 5, 8};
+    static constexpr int FACE2[4] = {2, 3, 6, 7};
+    if (code == 1) return FACE1;
+    if (code == 2) return FACE2;
+    return nullptr;
+}
+
 // Coefficients of the four face nodes of solid element e tied to beam node b;
 // rows in face order (1, 4, 5, 8) for code 1 and (2, 3, 6, 7) for code 2.
 void TIEFC(const ModelStore& S, int e, int b, Mat<double, 4, 6>& TM);

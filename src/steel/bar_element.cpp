@@ -61,15 +61,17 @@ void STMAT(ModelStore& S) {
         // The initial modulus always: yielding acts through the forces only.
         const double k = S.ESTL(a) * S.ASTL(a) / g.L;
         const int node[2] = {g.nA, g.nB};
+        Vec<int, 6> LM;
+        Mat<double, 6, 6> K;
         for (int I = 0; I < 2; ++I) {
+            for (int m = 1; m <= 3; ++m) LM(3 * I + m) = 3 * node[I] - 3 + m;
             for (int J = 0; J < 2; ++J) {
                 const double sign = (I == J) ? 1.0 : -1.0;
                 for (int m = 1; m <= 3; ++m)
-                    for (int l = 1; l <= 3; ++l)
-                        addGK(S, 3 * node[I] - 3 + m, 3 * node[J] - 3 + l,
-                              sign * k * g.c[m - 1] * g.c[l - 1]);
+                    for (int l = 1; l <= 3; ++l) K(3 * I + m, 3 * J + l) = sign * k * g.c[m - 1] * g.c[l - 1];
             }
         }
+        scatter(S, LM, K);
     }
 }
 
@@ -105,10 +107,10 @@ void STINTF(ModelStore& S, int ITER, int ITHERM) {
                 eps += S.ETHS(a);
             }
         }
-        S.RSLT(a, 2) = eps;
-        const double sig = STLAW(S.ESTL(a), S.FYSTL(a), eps, S.ENVLST(a, 2), S.ENVLSC(a, 2),
-                                 S.ENVMIN(a, 2), S.ENVMAX(a, 2));
-        S.RSLTC(a, 2) = sig;
+        S.RSLT(a, KIND_BAR) = eps;
+        const double sig = STLAW(S.ESTL(a), S.FYSTL(a), eps, S.ENVLST(a, KIND_BAR), S.ENVLSC(a, KIND_BAR),
+                                 S.ENVMIN(a, KIND_BAR), S.ENVMAX(a, KIND_BAR));
+        S.RSLTC(a, KIND_BAR) = sig;
         // internal force: for a bar in tension the entry at A points away from B
         const double F = sig * S.ASTL(a);
         for (int m = 1; m <= 3; ++m) {
@@ -117,5 +119,22 @@ void STINTF(ModelStore& S, int ITER, int ITHERM) {
         }
     }
 }
+
+void commitEnvelope(ModelStore& S, int kind) {
+    for (int j = 1; j <= S.NSEL; ++j) {
+        const double v = S.RSLT(j, kind), c = S.RSLTC(j, kind);
+        if (v < S.ENVMIN(j, kind)) {
+            S.ENVMIN(j, kind) = v;
+            S.ENVMNC(j, kind) = c;
+        } else if (v > S.ENVMAX(j, kind)) {
+            S.ENVMAX(j, kind) = v;
+            S.ENVMXC(j, kind) = c;
+        }
+        S.ENVLST(j, kind) = v;
+        S.ENVLSC(j, kind) = c;
+    }
+}
+
+void commitBarHistory(ModelStore& S) { commitEnvelope(S, KIND_BAR); }
 
 }  // namespace ts

@@ -15,4 +15,10 @@ void STMAT(ModelStore& S);
 // Strain, stress (kind 2 of the result tables) and nodal forces of every bar.
 void STINTF(ModelStore& S, int ITER, int ITHERM);
 
+// End of a step: the values of result kind `kind` of every bar element become
+// the last state of its law, and its envelope grows to hold them.
+void commitEnvelope(ModelStore& S, int kind);
+// The bars' history at the end of a step (kind KIND_BAR).
+void commitBarHistory(ModelStore& S);
+
 }  // namespace ts

@@ -99,7 +99,7 @@ void bondDofList(const ModelStore& S, int a, Vec<int, 30>& LM) {
 }
 
 void BOmat(ModelStore& S) {
-    static BondWork W;
+    BondWork W;
     for (int a = 1; a <= S.NSEL; ++a) {
         if (S.IHOST(a) == 0) fatalStop("III=0 IN SUB.BOmat");
         // bars in solids tied to the beam get their bond with the tied solid
@@ -109,13 +109,12 @@ void BOmat(ModelStore& S) {
         bondKinematics(S, a, W);
         bondStiffness(S, a, W);
         bondDofList(S, a, W.LM);
-        for (int j = 1; j <= 30; ++j)
-            for (int i = 1; i <= 30; ++i) addGK(S, W.LM(j), W.LM(i), W.KB(j, i));
+        scatter(S, W.LM, W.KB);
     }
 }
 
 void BOINTF(ModelStore& S) {
-    static BondWork W;
+    BondWork W;
     for (int a = 1; a <= S.NSEL; ++a) {
         int III = 0;
         BOTRN(S, a, W, III);
@@ -133,10 +132,10 @@ void BOINTF(ModelStore& S) {
                 for (int k = 1; k <= 30; ++k) sum += W.P(i, k) * W.Ue(k);
                 SLP[i - 1] = sum;
             }
-            const int k0 = (g == 1) ? 2 : 5;
-            for (int i = 1; i <= 3; ++i) S.RSLT(a, k0 + i) = SLP[i - 1];
+            const int k0 = (g == 1) ? KIND_BOND_POINT1 : KIND_BOND_POINT2;
+            for (int i = 1; i <= 3; ++i) S.RSLT(a, k0 + i - 1) = SLP[i - 1];
             for (int i = 1; i <= 3; ++i) {
-                const int b = k0 + i;
+                const int b = k0 + i - 1;
                 if (i == 1) {
                     TAU[0] = BOLAW(p, SLP[0], S.ENVLST(a, b), S.ENVLSC(a, b), S.ENVMIN(a, b),
                                    S.ENVMNC(a, b), S.ENVMAX(a, b), S.ENVMXC(a, b));
@@ -153,6 +152,10 @@ void BOINTF(ModelStore& S) {
         }
         for (int k = 1; k <= 30; ++k) S.FIDOF(W.LM(k)) += W.FB(k);
     }
+}
+
+void commitBondHistory(ModelStore& S) {
+    for (int kind = KIND_BOND_POINT1; kind <= KIND_BOND_POINT2 + 2; ++kind) commitEnvelope(S, kind);
 }
 
 }  // namespace ts

@@ -45,5 +45,7 @@ void bondDofList(const ModelStore& S, int a, Vec<int, 30>& LM);
 void BOmat(ModelStore& S);
 // Bond slips, stresses and forces of every bar, into FIDOF and kinds 3..8.
 void BOINTF(ModelStore& S);
+// The bond history at the end of a step (kinds 3..8).
+void commitBondHistory(ModelStore& S);
 
 }  // namespace ts

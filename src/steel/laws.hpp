@@ -3,6 +3,8 @@
 // history) -> stress, testable without a model.  The history they read is
 // kept by the callers (envelope tables of the bars, pair histories).
 
+#include "model/pair_history.hpp"
+
 namespace ts {
 
 // Bilinear steel with elastic unloading between the two bounding lines
@@ -28,15 +30,6 @@ double BOENV(const BondParams& p, double s);
 double BOLAW(const BondParams& p, double s, double sLast, double tLast, double sMin, double tMin,
              double sMax, double tMax);
 
-// History of one joint spring (one pair, one component).
-struct PairHistory {
-    double dLast = 0.0;   // relative displacement of the previous evaluation (PDLST)
-    double sLast = 0.0;   // stress of the previous evaluation (PFLST)
-    double dMin = 0.0;    // smallest relative displacement reached (PDMIN)
-    double dMax = 0.0;    // largest relative displacement reached (PDMAX)
-    int yielded = 0;      // 1 once the yield opening was reached (IPYLD)
-    double frozen = 0.0;  // strength recorded when it yielded (PSFRZ)
-};
 
 // Tension-softening joint spring: stress for the relative displacement delta
 // with stiffness k per unit area and strength R; updates the history.

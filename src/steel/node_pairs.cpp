@@ -10,11 +10,15 @@ void NPMAT(ModelStore& S) {
         for (int c = 1; c <= 3; ++c) {
             // the initial stiffness always: softening acts through the forces
             const double kc = S.PKA(c, j) * S.PSA(c, j);
-            const int dA = 3 * A - 3 + c, dB = 3 * B - 3 + c;
-            addGK(S, dA, dA, kc);
-            addGK(S, dB, dB, kc);
-            addGK(S, dA, dB, -kc);
-            addGK(S, dB, dA, -kc);
+            Vec<int, 2> LM;
+            LM(1) = 3 * A - 3 + c;
+            LM(2) = 3 * B - 3 + c;
+            Mat<double, 2, 2> K;
+            K(1, 1) = kc;
+            K(2, 2) = kc;
+            K(1, 2) = -kc;
+            K(2, 1) = -kc;
+            scatter(S, LM, K);
         }
     }
 }
@@ -25,16 +29,9 @@ void NPINTF(ModelStore& S) {
         for (int c = 1; c <= 3; ++c) {
             const double delta = S.UDOF(3 * A - 3 + c) - S.UDOF(3 * B - 3 + c);
             // once yielded, the strength of that moment holds for good
-            const double R = (S.IPYLD(j, c) == 0) ? S.PSTR(c, j) : S.PSFRZ(j, c);
-            PairHistory h{S.PDLST(j, c), S.PFLST(j, c), S.PDMIN(j, c),
-                          S.PDMAX(j, c), S.IPYLD(j, c), S.PSFRZ(j, c)};
+            PairHistory& h = S.PHIS(j, c);
+            const double R = (h.yielded == 0) ? S.PSTR(c, j) : h.frozen;
             S.PSIG(j, c) = NPLAW(delta, S.PKA(c, j), R, S.PCD1, S.PCD2, h);
-            S.PDLST(j, c) = h.dLast;
-            S.PFLST(j, c) = h.sLast;
-            S.PDMIN(j, c) = h.dMin;
-            S.PDMAX(j, c) = h.dMax;
-            S.IPYLD(j, c) = h.yielded;
-            S.PSFRZ(j, c) = h.frozen;
         }
         for (int c = 1; c <= 3; ++c) {
             const double f = S.PSIG(j, c) * S.PSA(c, j);

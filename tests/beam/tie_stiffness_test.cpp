@@ -42,17 +42,9 @@ struct TiedBox {
 
 // The untied element's stiffness through STIF8, the solid family's own path.
 void assembleUntied(ModelStore& S) {
-    static HexRule R;
-    static HexPoint P;
-    static Mat66 DM;
-    static HexStiffWork W;
+    HexRule R;
     GAUSS8(R);
-    for (int g = 1; g <= 8; ++g) {
-        JACOB(1, g, S.CX, S.CY, S.CZ, S.ICON, R, P);
-        BMAT(g, P);
-        DMAT(S.EMOD(1), S.PRAT(1), DM);
-        STIF8(1, g, P, DM, S, W);
-    }
+    STIF8(S, 1, R);
 }
 
 class TieCode : public ::testing::TestWithParam<int> {};

@@ -63,7 +63,7 @@ TEST(TIEFT, FaceForcesMoveToTheBeamNodeOnceEach) {
         S.FIDOF(3 * S.ICON(face[0], 1) - 1) = 100.0;  // y of a face node
         S.FIDOF(3 * S.ICON(code == 1 ? 2 : 1, 1) - 2) = 100.0;  // x off the face
         for (int j = 1; j <= 6; ++j) S.FIDOF(m.beamDof(j)) = 0.5 * j;
-        const Vec<double, MXDOF> before = S.FIDOF;
+        const Vec<double> before = S.FIDOF;
 
         TIEFT(S);
 

@@ -74,12 +74,14 @@ TEST(CommandLine, QuietProgressAndSummaryLeaveTheFilesAsTheyAre) {
     ASSERT_EQ(b.status, 0);
     EXPECT_EQ(e2e::countOccurrences(a.console, " Day\n"), 2);
     EXPECT_EQ(b.console, "");
-    // without --progress and with standard error not a terminal: the summary only
-    EXPECT_TRUE(std::regex_search(a.errors, std::regex("^thermstress: 2 steps, 0 not converged, run time [0-9.]+ s\n$")))
+    // without --progress and with standard error not a terminal: no step
+    // lines, the run summary last (after the short summary of the extra results)
+    EXPECT_TRUE(std::regex_search(a.errors, std::regex("(^|\n)thermstress: 2 steps, 0 not converged, run time [0-9.]+ s\n$")))
         << a.errors;
+    EXPECT_EQ(a.errors.find("step 1 of"), std::string::npos) << a.errors;
     EXPECT_TRUE(std::regex_search(b.errors, std::regex("step 1 of 2, day 1\\.000, [0-9]+ passes, converged\n"
-                                                       ".*step 2 of 2, day 2\\.000, [0-9]+ passes, converged\n"
-                                                       ".*2 steps, 0 not converged")))
+                                                       "[\\s\\S]*step 2 of 2, day 2\\.000, [0-9]+ passes, converged\n"
+                                                       "[\\s\\S]*2 steps, 0 not converged")))
         << b.errors;
     for (const char* ext : {".dis", ".scs", ".sss", ".log", ".nod", ".ele", ".pra", ".tpe"})
         EXPECT_EQ(e2e::readText(plain / ("talk" + std::string(ext))), e2e::readText(quiet / ("talk" + std::string(ext))))

@@ -26,7 +26,6 @@ protected:
     std::unique_ptr<ModelStore> S = makeStore();
     HexRule R;
     HexPoint P;
-    HexStiffWork W;  // shared by all elements, as in the program
 
     void SetUp() override {
         GAUSS8(R);
@@ -48,16 +47,13 @@ protected:
 
     void point(int e, int g) {
         JACOB(e, g, S->CX, S->CY, S->CZ, S->ICON, R, P);
-        BMAT(g, P);
+        BMAT(g, R, P);
     }
 
     void stiffness(int e, double E, double nu) {
-        Mat66 DM;
-        for (int g = 1; g <= 8; ++g) {
-            point(e, g);
-            DMAT(E, nu, DM);
-            STIF8(e, g, P, DM, *S, W);
-        }
+        S->EMOD(e) = E;
+        S->PRAT(e) = nu;
+        STIF8(*S, e, R);
     }
 };
 
@@ -104,13 +100,13 @@ TEST_F(HexaTest, UnitAndStretchedBoxJacobian) {
                     EXPECT_NEAR(P.XJI(i, j), i == j ? diag[i - 1] : 0.0, 1e-12) << g;
                 }
             }
-            // Natural derivatives at every point, not only at g.
+            // Natural derivatives of the rule at every point.
             for (int gp = 1; gp <= 8; ++gp) {
                 const double xi = R.GPXI(gp), eta = R.GPETA(gp), ze = R.GPZETA(gp);
                 for (int a = 1; a <= 8; ++a) {
-                    EXPECT_NEAR(P.DNXI(a, gp), SX[a - 1] * (1 + SY[a - 1] * eta) * (1 + SZ[a - 1] * ze) / 8, 1e-15);
-                    EXPECT_NEAR(P.DNETA(a, gp), SY[a - 1] * (1 + SX[a - 1] * xi) * (1 + SZ[a - 1] * ze) / 8, 1e-15);
-                    EXPECT_NEAR(P.DNZETA(a, gp), SZ[a - 1] * (1 + SX[a - 1] * xi) * (1 + SY[a - 1] * eta) / 8, 1e-15);
+                    EXPECT_NEAR(R.DNXI(a, gp), SX[a - 1] * (1 + SY[a - 1] * eta) * (1 + SZ[a - 1] * ze) / 8, 1e-15);
+                    EXPECT_NEAR(R.DNETA(a, gp), SY[a - 1] * (1 + SX[a - 1] * xi) * (1 + SZ[a - 1] * ze) / 8, 1e-15);
+                    EXPECT_NEAR(R.DNZETA(a, gp), SZ[a - 1] * (1 + SX[a - 1] * xi) * (1 + SY[a - 1] * eta) / 8, 1e-15);
                 }
             }
         }

@@ -32,7 +32,7 @@ TEST(Leqlud, SolvesAHandWorkedSystemWithTwoRightHandSides) {
     int IP[3] = {0, 0, 0};
     double DET = 2.5;  // any non-zero value: the determinant is wanted
     int IND = 0;
-    LEQLUD(A.data(), 4, 3, B.data(), 5, 2, DET, IP, LEQ_EPS, IND);
+    LEQLUD(A.data(), 4, 3, B.data(), 5, 2, DET, IP, PIVOT_EPS, IND);
     ASSERT_EQ(IND, 0);
     const double x[10] = {1, 2, 3, 99, 99, -1, 0.5, 0, 99, 99};
     for (int i = 0; i < 10; ++i) EXPECT_NEAR(B[i], x[i], 1e-14) << i;
@@ -50,7 +50,7 @@ TEST(Leqlud, NoDeterminantWhenEnteredAsZero) {
     int IP[2];
     double DET = 0.0;
     int IND = 0;
-    LEQLUD(A.data(), 2, 2, B.data(), 2, 1, DET, IP, LEQ_EPS, IND);
+    LEQLUD(A.data(), 2, 2, B.data(), 2, 1, DET, IP, PIVOT_EPS, IND);
     ASSERT_EQ(IND, 0);
     EXPECT_EQ(DET, 0.0);
     EXPECT_NEAR(B[0], 1.0, 1e-15);
@@ -63,7 +63,7 @@ TEST(Leqlud, EqualPivotMagnitudesKeepTheUpperRow) {
     int IP[2];
     double DET = 1.0;
     int IND = 0;
-    LEQLUD(A.data(), 2, 2, B.data(), 2, 1, DET, IP, LEQ_EPS, IND);
+    LEQLUD(A.data(), 2, 2, B.data(), 2, 1, DET, IP, PIVOT_EPS, IND);
     ASSERT_EQ(IND, 0);
     EXPECT_EQ(IP[0], 1);
     EXPECT_NEAR(B[0], 1.0, 1e-15);
@@ -86,7 +86,7 @@ TEST(Leqlud, PivotThresholdIsInclusive) {
         {"last pivot just below", {{1, 0}, {0, below}}, 2},
         {"last pivot eliminated to zero", {{1, 1}, {1, 1}}, 2},
     };
-    EXPECT_EQ(LEQ_EPS, 1.0E-16);
+    EXPECT_EQ(PIVOT_EPS, 1.0E-16);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Dense A(2, 2, c.rows);
@@ -94,7 +94,7 @@ TEST(Leqlud, PivotThresholdIsInclusive) {
         int IP[2];
         double DET = 0.0;
         int IND = 0;
-        LEQLUD(A.data(), 2, 2, B.data(), 2, 1, DET, IP, LEQ_EPS, IND);
+        LEQLUD(A.data(), 2, 2, B.data(), 2, 1, DET, IP, PIVOT_EPS, IND);
         EXPECT_EQ(IND, c.IND);
         if (c.IND == 0) {
             EXPECT_DOUBLE_EQ(B[0] * c.rows[0][0] + B[1] * c.rows[0][1], 1e-16);
@@ -148,7 +148,7 @@ TEST(Leqlud, ReusesTheFactorsForAnotherRightHandSide) {
     int IP[5];
     double DET = 0.0;
     int IND = 0;
-    LEQLUD(A.data(), 5, 5, B.data(), 5, 1, DET, IP, LEQ_EPS, IND);
+    LEQLUD(A.data(), 5, 5, B.data(), 5, 1, DET, IP, PIVOT_EPS, IND);
     ASSERT_EQ(IND, 0);
     for (int i = 0; i < 5; ++i) EXPECT_NEAR(B[i], x1[i], 1e-13) << i;
 
@@ -156,7 +156,7 @@ TEST(Leqlud, ReusesTheFactorsForAnotherRightHandSide) {
     const std::vector<int> pivots(IP, IP + 5);
     B = rhs(x2);
     IND = 1;  // solve with the factors of the first call
-    LEQLUD(A.data(), 5, 5, B.data(), 5, 1, DET, IP, LEQ_EPS, IND);
+    LEQLUD(A.data(), 5, 5, B.data(), 5, 1, DET, IP, PIVOT_EPS, IND);
     EXPECT_EQ(IND, 0);
     for (int i = 0; i < 5; ++i) EXPECT_NEAR(B[i], x2[i], 1e-13) << i;
     EXPECT_EQ(A.a, factors);
@@ -187,11 +187,12 @@ void threeEquations(ModelStore& S) {
 
 TEST(Calmat, FirstPassLoadsAndReactionsThenCorrectionPassMovesReactionsOnly) {
     auto S = makeStore();
+    Workspace WS;
     threeEquations(*S);
     S->RHS(1) = 1.0;
     S->RHS(2) = 99.0;  // a load on a restrained equation is not applied
     S->RHS(3) = 3.0;
-    std::string out = console([&] { CALMAT(*S, 0, 1); });
+    std::string out = console([&] { CALMAT(*S, WS, 0, 1); });
     EXPECT_EQ(printedInd(out), 0);
     EXPECT_NE(out.find("After  LEQLUD"), std::string::npos);
     EXPECT_DOUBLE_EQ(S->DUEQ(1), 0.5);
@@ -204,7 +205,7 @@ TEST(Calmat, FirstPassLoadsAndReactionsThenCorrectionPassMovesReactionsOnly) {
     S->RESID(1) = 0.2;
     S->RESID(2) = 5.0;
     S->RESID(3) = -0.4;
-    out = console([&] { CALMAT(*S, 1, 1); });
+    out = console([&] { CALMAT(*S, WS, 1, 1); });
     EXPECT_EQ(printedInd(out), 1);
     EXPECT_DOUBLE_EQ(S->DUEQ(1), 0.1);
     EXPECT_EQ(S->DUEQ(2), 0.0);
@@ -216,11 +217,12 @@ TEST(Calmat, FirstPassLoadsAndReactionsThenCorrectionPassMovesReactionsOnly) {
 
 TEST(CalmatDeath, SingleFreeEquationIsRefused) {
     auto S = makeStore();
+    Workspace WS;
     S->NFRE = 1;
     S->NEQ = 1;
     S->LFRE(1) = 1;
     S->GK(1, 1) = 1.0;
-    EXPECT_STOPS_WITH("WRONG +30000", CALMAT(*S, 0, 1));
+    EXPECT_STOPS_WITH("WRONG +30000", CALMAT(*S, WS, 0, 1));
 }
 
 }  // namespace

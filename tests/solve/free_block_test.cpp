@@ -5,8 +5,12 @@
 
 #include <cmath>
 
+#include <string>
+#include <vector>
+
 #include "model/store.hpp"
 #include "solve/free_block.hpp"
+#include "support/console_capture.hpp"
 
 namespace {
 
@@ -29,12 +33,13 @@ void chain(ModelStore& S, int n, double k, bool held) {
 
 TEST(FreeBlock, SparseSolutionEqualsTheDenseOneAndReusesItsFactors) {
     auto S = makeStore();
+    ts::Workspace WS;
     chain(*S, 6, 3.0, true);
     double b1[6] = {1, 0, 0, 0, 0, 2}, b2[6] = {0, 1, 0, 0, 0, 0};
     int IND = 0;
-    ts::solveFreeBlock(*S, b1, IND);
+    ts::solveFreeBlock(*S, WS, b1, IND);
     ASSERT_EQ(IND, 0);
-    EXPECT_TRUE(ts::freeBlockIsSparse());
+    EXPECT_TRUE(ts::freeBlockIsSparse(WS));
     // held chain: the displacement of point i is (forces beyond it) summed / k
     const double load[6] = {1, 0, 0, 0, 0, 2};
     for (int i = 0; i < 6; ++i) {
@@ -47,40 +52,100 @@ TEST(FreeBlock, SparseSolutionEqualsTheDenseOneAndReusesItsFactors) {
         EXPECT_NEAR(b1[i], u, 1e-12) << i;
     }
     IND = 1;  // a correction pass: same factors, another right-hand side
-    ts::solveFreeBlock(*S, b2, IND);
+    ts::solveFreeBlock(*S, WS, b2, IND);
     ASSERT_EQ(IND, 0);
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(b2[i], (i == 0 ? 1.0 : 2.0) / 3.0, 1e-12) << i;
 }
 
 TEST(FreeBlock, ASingularBlockFallsBackToTheDenseSolverAndItsStatus) {
     auto S = makeStore();
+    ts::Workspace WS;
     chain(*S, 5, 1.0, false);
     double b[5] = {1, -1, 0, 0, 0};
     int IND = 0;
-    ts::solveFreeBlock(*S, b, IND);
-    EXPECT_FALSE(ts::freeBlockIsSparse());
+    ts::solveFreeBlock(*S, WS, b, IND);
+    EXPECT_FALSE(ts::freeBlockIsSparse(WS));
     EXPECT_EQ(IND, 5);  // the dense solver's column of the vanishing pivot
 }
 
 TEST(FreeBlock, TheDenseOptionNeverFactorisesSparsely) {
     auto S = makeStore();
+    ts::Workspace WS;
     chain(*S, 4, 2.0, true);
     S->DENSE = true;
     double b[4] = {0, 0, 0, 2};
     int IND = 0;
-    ts::solveFreeBlock(*S, b, IND);
+    ts::solveFreeBlock(*S, WS, b, IND);
     ASSERT_EQ(IND, 0);
-    EXPECT_FALSE(ts::freeBlockIsSparse());
+    EXPECT_FALSE(ts::freeBlockIsSparse(WS));
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(b[i], (i + 1) * 1.0, 1e-12);
 }
 
 TEST(FreeBlock, FewerThanTwoEquationsAreRefusedAsByTheDenseSolver) {
     auto S = makeStore();
+    ts::Workspace WS;
     chain(*S, 1, 2.0, true);
     double b[1] = {1};
     int IND = 0;
-    ts::solveFreeBlock(*S, b, IND);
+    ts::solveFreeBlock(*S, WS, b, IND);
     EXPECT_EQ(IND, 30000);
+}
+
+// The same chain in the sparse global matrix of a store without the dense
+// GK, as the program assembles it: a pattern pass, then a value pass.
+std::unique_ptr<ModelStore> sparseChain(int n, double k, bool held) {
+    ts::ModelSize z;
+    z.dofs = n + 1;
+    z.denseMatrix = false;
+    auto S = makeStore(z);
+    S->NFRE = S->NEQ = n;
+    const double K[4] = {k, -k, -k, k};
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 0) S->KSP.startPattern(n);
+        else S->KSP.startValues();
+        for (int i = held ? 1 : 2; i <= n; ++i) {
+            const int pos[2] = {i - 1, i};  // position 0: the held point, left out
+            S->KSP.add(pos, 2, K);
+        }
+        if (pass == 0) S->KSP.finishPattern();
+    }
+    return S;
+}
+
+TEST(FreeBlock, ABlockBeyondTheOldCapacityIsSolvedBySupernodalFactors) {
+    const int n = 3100;  // beyond the 3006 equations of the dense solver
+    auto S = sparseChain(n, 4.0, true);
+    ts::Workspace WS;
+    std::vector<double> b(n, 0.0);
+    b[n - 1] = 1.0;  // a unit force at the free end stretches every spring by 1 / k
+    int IND = 0;
+    ts::solveFreeBlock(*S, WS, b.data(), IND);
+    ASSERT_EQ(IND, 0);
+    EXPECT_TRUE(ts::freeBlockIsSparse(WS));
+    for (int i = 0; i < n; ++i) ASSERT_NEAR(b[i], (i + 1) / 4.0, 1e-9 * (i + 1)) << i;
+}
+
+TEST(FreeBlock, AnUntrustedSparseBlockFallsBackToTheDenseLUWithAReport) {
+    auto S = sparseChain(5, 1.0, false);
+    ts::Workspace WS;
+    double b[5] = {1, -1, 0, 0, 0};
+    int IND = 0;
+    ::testing::internal::CaptureStderr();
+    ts::solveFreeBlock(*S, WS, b, IND);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(ts::freeBlockIsSparse(WS));
+    EXPECT_EQ(IND, 5);  // as from the dense GK: the dense solver's column of the vanishing pivot
+    EXPECT_NE(err.find("cannot be trusted; the step is solved by the dense LU (LEQLUD)"), std::string::npos) << err;
+    EXPECT_EQ(WS.fallbacks, 1);
+}
+
+TEST(FreeBlockDeathTest, AnUntrustedBlockBeyondTheDenseSolversCapacityStops) {
+    auto S = sparseChain(3100, 1.0, false);
+    ts::Workspace WS;
+    std::vector<double> b(3100, 0.0);
+    int IND = 0;
+    EXPECT_STOPS_WITH("\\(3100 equations\\) cannot be trusted .* takes at most 3006 equations: the run stops",
+                      ts::solveFreeBlock(*S, WS, b.data(), IND));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 namespace ts {
 namespace {
 
-void expectList(const Vec<int, MXDOF>& v, const std::vector<int>& expected, const char* what) {
+void expectList(const Vec<int>& v, const std::vector<int>& expected, const char* what) {
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(v(static_cast<int>(i) + 1), expected[i]) << what << " " << i + 1;
 }

@@ -69,21 +69,21 @@ TEST(Npintf, LinearSpringsPullTheTwoNodesTogetherAndKeepTheirHistory) {
         EXPECT_NEAR(S.FIDOF(3 + c), 0.25 + f, 1e-12) << c;
         EXPECT_NEAR(S.FIDOF(9 + c), 0.25 - f, 1e-12) << c;
         EXPECT_EQ(S.PSIG(1, c), 0.0) << c;  // pair 1 did not move
-        EXPECT_EQ(S.PDLST(2, c), d) << c;
-        EXPECT_NEAR(S.PFLST(2, c), sig, 1e-12) << c;
-        EXPECT_EQ(S.PDMAX(2, c), d > 0 ? d : 0.0) << c;
-        EXPECT_EQ(S.PDMIN(2, c), d < 0 ? d : 0.0) << c;
-        EXPECT_EQ(S.IPYLD(2, c), 0) << c;
+        EXPECT_EQ(S.PHIS(2, c).dLast, d) << c;
+        EXPECT_NEAR(S.PHIS(2, c).sLast, sig, 1e-12) << c;
+        EXPECT_EQ(S.PHIS(2, c).dMax, d > 0 ? d : 0.0) << c;
+        EXPECT_EQ(S.PHIS(2, c).dMin, d < 0 ? d : 0.0) << c;
+        EXPECT_EQ(S.PHIS(2, c).yielded, 0) << c;
     }
     // The history moves with every call, not only at the end of a step.
     for (int c = 1; c <= 3; ++c) S.UDOF(9 + c) = uA[c - 1];  // closed again
     NPINTF(S);
     for (int c = 1; c <= 3; ++c) {
         const double d = uA[c - 1] - uB[c - 1];
-        EXPECT_EQ(S.PDLST(2, c), 0.0) << c;
+        EXPECT_EQ(S.PHIS(2, c).dLast, 0.0) << c;
         EXPECT_EQ(S.PSIG(2, c), 0.0) << c;
-        EXPECT_EQ(S.PDMAX(2, c), d > 0 ? d : 0.0) << c;
-        EXPECT_EQ(S.PDMIN(2, c), d < 0 ? d : 0.0) << c;
+        EXPECT_EQ(S.PHIS(2, c).dMax, d > 0 ? d : 0.0) << c;
+        EXPECT_EQ(S.PHIS(2, c).dMin, d < 0 ? d : 0.0) << c;
     }
 }
 
@@ -94,8 +94,8 @@ TEST(Npintf, StrengthIsFrozenWhenTheSpringYields) {
     S.PSTR(1, 1) = 2.0;
     S.UDOF(1) = 0.003;
     NPINTF(S);
-    EXPECT_EQ(S.IPYLD(1, 1), 1);
-    EXPECT_EQ(S.PSFRZ(1, 1), 2.0);
+    EXPECT_EQ(S.PHIS(1, 1).yielded, 1);
+    EXPECT_EQ(S.PHIS(1, 1).frozen, 2.0);
     EXPECT_NEAR(S.PSIG(1, 1), 2.0 - 0.001 * 1.5 / 0.002, 1e-12);  // 1.25
     // A later strength (as the next step's model may set) no longer counts:
     // with R = 100 the spring would still be elastic at 0.005 (stress 5).
@@ -103,7 +103,7 @@ TEST(Npintf, StrengthIsFrozenWhenTheSpringYields) {
     S.UDOF(1) = 0.005;
     NPINTF(S);
     EXPECT_NEAR(S.PSIG(1, 1), 0.5 - 0.001 * 0.5 / 0.004, 1e-12);  // 0.375
-    EXPECT_EQ(S.PSFRZ(1, 1), 2.0);
+    EXPECT_EQ(S.PHIS(1, 1).frozen, 2.0);
     EXPECT_NEAR(S.FIDOF(1), 0.375 * 0.5 + 1.25 * 0.5, 1e-12);  // both calls added
 }
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "solve/block_model.hpp"
-#include "solve/step_driver.hpp"
+#include "run/step_driver.hpp"
 
 namespace ts::solve_test {
 namespace {
@@ -47,11 +47,19 @@ void expectLinearDisplacement(const ModelStore& S, double ax, double ay, double 
     }
 }
 
-// A fresh store solved by the sparse (false) or the dense (true) solver.
+// A fresh store solved by the sparse (false) or the dense (true) solver; the
+// sparse one assembles into the sparse matrix, as the program does.
+ModelSize sizeFor(bool dense) {
+    ModelSize z;
+    z.denseMatrix = dense;
+    return z;
+}
+
 class SolvBlocks : public ::testing::TestWithParam<bool> {
 protected:
     SolvBlocks() { S->DENSE = GetParam(); }
-    std::unique_ptr<ModelStore> S = makeStore();
+    std::unique_ptr<ModelStore> S = makeStore(sizeFor(GetParam()));
+    Workspace WS;
 };
 
 std::string solverName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Dense" : "Sparse"; }
@@ -70,7 +78,7 @@ TEST_P(SolvBlocks, UniformTensionByLoadsIsReproducedInTheFirstPass) {
                     S->FLOAD(dof0(B.node(B.nx, j + dj, k + dk)) + 1) += share;
                     S->FLOAD(dof0(B.node(0, j + dj, k + dk)) + 1) -= share;
                 }
-    const std::string out = console([&] { SOLV(*S, 1, 5); });
+    const std::string out = console([&] { SOLV(*S, WS, 1, 5); });
     EXPECT_EQ(passStates(out), std::vector<int>{0});
     EXPECT_EQ(S->ITER, 0);
     expectStress(*S, {p, 0, 0, 0, 0, 0}, 1e-12);
@@ -87,7 +95,7 @@ TEST_P(SolvBlocks, BlockHeldAlongItsAxisTakesTheFullThermalStress) {
         }
     holdLaterally(*S, B);
     uniformIncrement(*S, DT);
-    const std::string out = console([&] { SOLV(*S, 7, 2); });  // exactly the passes it needs
+    const std::string out = console([&] { SOLV(*S, WS, 7, 2); });  // exactly the passes it needs
 
     const double sx = -E * ALPHA * DT;
     expectStress(*S, {sx, 0, 0, 0, 0, 0}, 1e-12);
@@ -116,7 +124,7 @@ TEST_P(SolvBlocks, BlockFreeToExpandStaysUnstressed) {
     const Block B = blockModel(*S, 2, 2, 2, 1.5, 1.0, 0.5, E, NU, ALPHA);
     holdMinimally(*S, B);
     uniformIncrement(*S, DT);
-    const std::string out = console([&] { SOLV(*S, 1, 10); });
+    const std::string out = console([&] { SOLV(*S, WS, 1, 10); });
     EXPECT_EQ(S->ITER, 0);
     EXPECT_EQ(passStates(out).back(), 0);
     expectStress(*S, {0, 0, 0, 0, 0, 0}, 1e-12);
@@ -127,7 +135,7 @@ TEST_P(SolvBlocks, NoCorrectionPassAllowedStopsAfterOnePassAndDropsTheUnbalance)
     const Block B = blockModel(*S, 1, 1, 2, 1.0, 1.0, 1.0, E, NU, ALPHA);
     holdMinimally(*S, B);
     uniformIncrement(*S, DT);
-    std::string out = console([&] { SOLV(*S, 1, 0); });
+    std::string out = console([&] { SOLV(*S, WS, 1, 0); });
     EXPECT_EQ(passStates(out), std::vector<int>{1});
     EXPECT_EQ(S->ITER, 1);
     EXPECT_EQ(countOf(out, "******* NOT CONVERGENCE *******"), 1);
@@ -138,7 +146,7 @@ TEST_P(SolvBlocks, NoCorrectionPassAllowedStopsAfterOnePassAndDropsTheUnbalance)
 
     // the next step starts balanced: what was left is not carried over
     uniformIncrement(*S, 0.0);
-    out = console([&] { SOLV(*S, 2, 10); });
+    out = console([&] { SOLV(*S, WS, 2, 10); });
     EXPECT_EQ(passStates(out), std::vector<int>{0});
     EXPECT_EQ(countOf(out, "NOT CONVERGENCE"), 0);
     expectStress(*S, {s0, s0, s0, 0, 0, 0}, 1e-12);
@@ -148,7 +156,7 @@ TEST_P(SolvBlocks, ResidualOfThePreviousStepFeedsBackAtTheDesignatedDofs) {
     const Block B = blockModel(*S, 1, 1, 2, 1.0, 1.0, 1.0, E, NU, ALPHA);
     holdMinimally(*S, B);
     uniformIncrement(*S, DT);
-    console([&] { SOLV(*S, 1, 0); });  // leaves the unbalance of its only pass
+    console([&] { SOLV(*S, WS, 1, 0); });  // leaves the unbalance of its only pass
     const int d = dof0(B.node(1, 1, 2)) + 1;  // x of the far top corner, free
     const int q = S->IEQ(d);
     const double left = S->RESID(q);
@@ -160,7 +168,7 @@ TEST_P(SolvBlocks, ResidualOfThePreviousStepFeedsBackAtTheDesignatedDofs) {
     S->LDOF(2) = MXDOF + 10;  // beyond the dofs: no feedback
     S->LFAC(2) = 1.0;
     uniformIncrement(*S, 0.0);
-    console([&] { SOLV(*S, 2, 0); });
+    console([&] { SOLV(*S, WS, 2, 0); });
     EXPECT_DOUBLE_EQ(S->RHS(q), 2.0 - 0.5 * left);
     for (int k = 1; k <= S->NDOF; ++k) {
         if (k != d) {
@@ -173,6 +181,7 @@ TEST(Solv, EnvelopesKeepMinimumMaximumAndLastWithCompanions) {
     // an unloaded block: every pass balances at once; the bar results are set
     // by hand as the steel routines would leave them
     auto S = makeStore();
+    Workspace WS;
     const Block B = blockModel(*S, 1, 1, 1, 1.0, 1.0, 1.0, E, NU, ALPHA);
     holdMinimally(*S, B);
     S->NSEL = 1;
@@ -196,7 +205,7 @@ TEST(Solv, EnvelopesKeepMinimumMaximumAndLastWithCompanions) {
             S->RSLT(1, kind) = s.v * kind;
             S->RSLTC(1, kind) = s.c * kind;
         }
-        const std::string out = console([&] { SOLV(*S, static_cast<int>(i) + 1, 5); });
+        const std::string out = console([&] { SOLV(*S, WS, static_cast<int>(i) + 1, 5); });
         ASSERT_EQ(passStates(out), std::vector<int>{0});  // 0 / 0: nothing moved, nothing unbalanced
         for (int kind = 2; kind <= 8; ++kind) {
             SCOPED_TRACE(kind);
@@ -223,7 +232,7 @@ TEST_P(SolvBlocksDeathTest, UnrestrainedBlockIsSingular) {
     // depends on the earlier ones: the rotation about the line through nodes
     // 7 and 8 moves only nodes 1..6.
     blockModel(*S, 1, 1, 1, 1.0, 1.0, 1.0, 1e-3, NU, ALPHA);
-    EXPECT_STOPS_WITH("WRONG +18\n", SOLV(*S, 1, 5));
+    EXPECT_STOPS_WITH("WRONG +18\n", SOLV(*S, WS, 1, 5));
 }
 
 TEST_P(SolvBlocksDeathTest, NodeOutsideEveryElementStopsAtItsColumn) {
@@ -233,7 +242,7 @@ TEST_P(SolvBlocksDeathTest, NodeOutsideEveryElementStopsAtItsColumn) {
     holdMinimally(*S, B);
     S->NNODE = 9;
     S->CX(9) = 5.0;
-    EXPECT_STOPS_WITH("WRONG +19\n", SOLV(*S, 1, 5));
+    EXPECT_STOPS_WITH("WRONG +19\n", SOLV(*S, WS, 1, 5));
 }
 
 TEST_P(SolvBlocksDeathTest, ANonFiniteResidualIsNotTakenForConvergence) {
@@ -243,7 +252,7 @@ TEST_P(SolvBlocksDeathTest, ANonFiniteResidualIsNotTakenForConvergence) {
     const Block B = blockModel(*S, 1, 1, 1, 1.0, 1.0, 1.0, E, NU, ALPHA);
     holdMinimally(*S, B);
     S->FLOAD(dof0(B.node(1, 1, 1)) + 1) = std::numeric_limits<double>::infinity();
-    EXPECT_STOPS_WITH("NOT CONVERGENCE \\*+ +NaN\n.*not finite in step 3", SOLV(*S, 3, 5));
+    EXPECT_STOPS_WITH("NOT CONVERGENCE \\*+ +NaN\n.*not finite in step 3", SOLV(*S, WS, 3, 5));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSolvers, SolvBlocksDeathTest, ::testing::Bool(), solverName);

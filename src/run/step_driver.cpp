@@ -1,4 +1,4 @@
-#include "solve/step_driver.hpp"
+#include "run/step_driver.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -18,17 +18,6 @@ namespace ts {
 
 namespace {
 
-// Integration scratch of the driver, allocated once for the run.
-struct DriverWork {
-    HexRule rule;
-    HexPoint point;
-    HexStiffWork stiff;
-    Mat66 DM;
-};
-DriverWork W;
-
-StepTimes times;
-
 using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
@@ -45,15 +34,11 @@ void clearGlobalMatrix(ModelStore& S) {
         for (int i = 1; i <= S.NEQ; ++i) S.GK(i, j) = 0.0;
 }
 
-void assembleStiffness(ModelStore& S) {
+// Every family adds its element matrices through the one scatter.
+void familyStiffness(ModelStore& S, const Workspace& WS) {
     for (int e = 1; e <= S.NEL; ++e) {
         if (S.ISURF(e) != 0) continue;  // tied solids are assembled with the beam
-        for (int g = 1; g <= 8; ++g) {
-            JACOB(e, g, S.CX, S.CY, S.CZ, S.ICON, W.rule, W.point);
-            BMAT(g, W.point);
-            DMAT(S.EMOD(e), S.PRAT(e), W.DM);
-            STIF8(e, g, W.point, W.DM, S, W.stiff);
-        }
+        STIF8(S, e, WS.rule);
     }
     if (S.IPAIR != 0) NPMAT(S);
     if (S.ISTEEL != 0) {
@@ -66,21 +51,35 @@ void assembleStiffness(ModelStore& S) {
     }
 }
 
-void solidForces(ModelStore& S) {
-    Vec6 DEPS, DSIG, SIGN;
-    for (int e = 1; e <= S.NEL; ++e) {
-        for (int g = 1; g <= 8; ++g) {
-            JACOB(e, g, S.CX, S.CY, S.CZ, S.ICON, W.rule, W.point);
-            BMAT(g, W.point);
-            STRN8(e, g, S, W.point, W.rule, S.ITER, S.ITHERM, DEPS);
-            STRS8(e, S, DEPS, DSIG);
-            for (int k = 1; k <= 6; ++k) {
-                S.SIG(k, g, e) += DSIG(k);
-                SIGN(k) = S.SIG(k, g, e);
-            }
-            FINT8(e, SIGN, W.point, S);
-        }
+}  // namespace
+
+void assembleStiffness(ModelStore& S, Workspace& WS) {
+    if (!S.GK.empty()) {
+        clearGlobalMatrix(S);
+        familyStiffness(S, WS);
+        return;
     }
+    // The pattern is built once for a step model; a value pass that finds an
+    // entry outside it (the model changed) builds it anew and passes again.
+    SparseStiffness& K = S.KSP;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        if (!K.hasPattern() || K.order() != S.NEQ || attempt == 2) {
+            const Clock::time_point t0 = Clock::now();
+            K.startPattern(S.NEQ);
+            familyStiffness(S, WS);
+            K.finishPattern();
+            WS.times.pattern += seconds(t0, Clock::now());
+        }
+        K.startValues();
+        familyStiffness(S, WS);
+        if (!K.missed()) return;
+    }
+}
+
+namespace {
+
+void solidForces(ModelStore& S, const HexRule& rule) {
+    for (int e = 1; e <= S.NEL; ++e) hexForces(S, e, rule);
 }
 
 void familyForces(ModelStore& S) {
@@ -116,41 +115,18 @@ void writeNotConverged(double conv) {
         io::OutputFile::console().write("1X,'******* NOT CONVERGENCE *******',1X,A", {measureValue(conv)});
 }
 
-void updateEnvelopes(ModelStore& S) {
-    for (int b = 2; b <= MXKIND; ++b) {
-        for (int j = 1; j <= S.NSEL; ++j) {
-            const double v = S.RSLT(j, b), c = S.RSLTC(j, b);
-            if (v < S.ENVMIN(j, b)) {
-                S.ENVMIN(j, b) = v;
-                S.ENVMNC(j, b) = c;
-            } else if (v > S.ENVMAX(j, b)) {
-                S.ENVMAX(j, b) = v;
-                S.ENVMXC(j, b) = c;
-            }
-            S.ENVLST(j, b) = v;
-            S.ENVLSC(j, b) = c;
-        }
-    }
-}
-
 }  // namespace
 
-const StepTimes& lastStepTimes() { return times; }
-
-void SOLV(ModelStore& S, int step, int ITMAX) {
+void SOLV(ModelStore& S, Workspace& WS, int step, int ITMAX) {
+    StepTimes& times = WS.times;
     times = StepTimes{};
     const Clock::time_point t0 = Clock::now();
     NUMEQ(S);
     loadVector(S);
-    GAUSS8(W.rule);
+    GAUSS8(WS.rule);
     S.ITER = 0;
-    const Clock::time_point t1 = Clock::now();
-    clearGlobalMatrix(S);
-    const Clock::time_point t2 = Clock::now();
-    assembleStiffness(S);
-    const Clock::time_point t3 = Clock::now();
-    times.clear = seconds(t1, t2);
-    times.assembly = seconds(t0, t3);
+    assembleStiffness(S, WS);
+    times.assembly = seconds(t0, Clock::now());
 
     io::OutputFile& con = io::OutputFile::console();
     do {
@@ -168,12 +144,12 @@ void SOLV(ModelStore& S, int step, int ITMAX) {
         con.write("1X,'----Before CALMAT-------'", {});
         const bool firstPass = (S.ITER == 0);
         const Clock::time_point c0 = Clock::now();
-        CALMAT(S, S.ITER, step);
+        CALMAT(S, WS, S.ITER, step);
         const Clock::time_point c1 = Clock::now();
         (firstPass ? times.firstSolve : times.solves) += seconds(c0, c1);
         con.write("1X,'----After  CALMAT------'", {});
         DISUPD(S);
-        solidForces(S);
+        solidForces(S, WS.rule);
         familyForces(S);
         for (int k = 1; k <= S.NDOF; ++k)
             if (S.IEQ(k) != 0) S.FINTE(S.IEQ(k)) = S.FIDOF(k);
@@ -194,7 +170,10 @@ void SOLV(ModelStore& S, int step, int ITMAX) {
     } while (S.ITER > 0 && S.ITER <= ITMAX);
 
     if (S.ITER != 0) writeNotConverged(S.CONV);
-    updateEnvelopes(S);
+    // each family commits the history of its laws for the next step (the
+    // joint springs keep theirs as they go)
+    commitBarHistory(S);
+    commitBondHistory(S);
     // The accumulated external force becomes the internal force of the last
     // pass: what is left unbalanced is not carried into the next step.
     for (int q = 1; q <= S.NEQ; ++q) S.FTOT(q) -= S.RESID(q);

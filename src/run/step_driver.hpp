@@ -1,0 +1,20 @@
+#pragma once
+#include "model/store.hpp"
+#include "solve/workspace.hpp"
+
+namespace ts {
+
+// Solves one time step: numbering, loads, one assembly and one factorisation,
+// then passes that remove the unbalanced force until the measure falls below
+// its tolerance or ITMAX correction passes are done; then the families commit
+// the history of their laws and the accumulated force is brought up to date.
+// Works in the run's workspace WS; the stage times of the step are left in
+// WS.times.
+void SOLV(ModelStore& S, Workspace& WS, int step, int ITMAX);
+
+// The global matrix of the step from every family: the dense GK when the
+// store has it, else the sparse KSP (its pattern built first when the step
+// model is new).  Can be repeated within a step with the same pattern.
+void assembleStiffness(ModelStore& S, Workspace& WS);
+
+}  // namespace ts

@@ -1,0 +1,52 @@
+#pragma once
+// The workspace of a run: everything the solution of the steps keeps beside
+// the store between calls (the factors of the free block, the working
+// vectors of the partitioned solution, the integration rule, the stage times
+// of the last step).  The run owns one and passes it down; nothing of it
+// lives in file-scope or function-static variables, so two runs in one
+// process share nothing.
+#include <memory>
+
+#include "model/arrays.hpp"
+#include "solid/hexa.hpp"
+
+namespace ts {
+
+// Wall-clock time (seconds) of the stages of the last step that SOLV solved;
+// a few clock readings per pass, nothing else.  Read by the caller (the
+// benchmark) after the step.
+struct StepTimes {
+    double assembly = 0.0;    // numbering, load vector and assembly of the global matrix
+    double pattern = 0.0;     //   of which the pattern pass (a new step model only)
+    double firstSolve = 0.0;  // CALMAT of the first pass: factorisation and first solution
+    double factor = 0.0;      //   of which the sparse factorisation of the free block (with its
+                              //   ordering and analysis when the pattern is new)
+    double solves = 0.0;      // CALMAT of the correction passes, with the same factors
+    double forces = 0.0;      // every pass: displacement update, internal forces, measure
+    int passes = 0;           // passes of the step, the first one included
+    bool sparse = false;      // the step was solved with the sparse factors
+};
+
+// Working vectors of the partitioned solution, sized by equation.
+struct CalmatWork {
+    Vec<double> XEQ, YEQ;          // by equation: displacement, force (reaction or load)
+    Vec<double> PF, KUR, BF;       // by free equation
+    Vec<double> UR, KRF, KRR, RR;  // by restrained equation
+};
+
+struct SparseFactor;  // the sparse factors of the free block (solve/free_block.cpp)
+
+struct Workspace {
+    Workspace();
+    ~Workspace();
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    HexRule rule;       // the 2 x 2 x 2 rule of the solids
+    CalmatWork calmat;
+    std::unique_ptr<SparseFactor> factor;
+    StepTimes times;
+    int fallbacks = 0;  // steps solved by the dense LU because the sparse factors could not be trusted
+};
+
+}  // namespace ts
