@@ -43,6 +43,9 @@ its joint springs from being marked as cracked at zero stress.
 
 Run:  python3 make_wall.py          (writes the four files next to this script)
       python3 make_wall.py OUTDIR   (writes them into OUTDIR)
+      python3 make_wall.py --cracking [OUTDIR]
+                                    (the cracking variant, wall-cracking.*, by
+                                     default into ../wall-cracking)
 Standard library only.
 """
 
@@ -476,5 +479,16 @@ def write_files(outdir):
           f" {nodes_total} model nodes; highest temperature {tmax:.1f} C")
 
 
+# The cracking variant (--cracking): a harder restraint and a hotter mix, so
+# that the footing joint cracks while the lifts are placed.
+CRACKING = {"BASE": "wall-cracking", "RESTRAINT": [(0.8, 0.8), (0.7, 0.6), (0.6, 0.5)],
+            "ADIAB_RISE": 38.0, "HYD_RATE": 0.9}
+
+
 if __name__ == "__main__":
-    write_files(sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__)))
+    args = sys.argv[1:]
+    if "--cracking" in args:
+        args.remove("--cracking")
+        globals().update(CRACKING)
+    here = os.path.dirname(os.path.abspath(__file__))
+    write_files(args[0] if args else (os.path.join(here, "..", "wall-cracking") if BASE != "wall" else here))

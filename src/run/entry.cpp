@@ -9,6 +9,7 @@
 #include "io/fatal.hpp"
 #include "io/records.hpp"
 #include "run/time_step.hpp"
+#include "solve/step_passes.hpp"
 
 namespace ts {
 
@@ -46,15 +47,24 @@ int runMain(int argc, char** argv) {
     // solver for the free block instead of the sparse factorisation.
     bool dense = false;
     bool usageError = argc < 2;
+    IterationRecord iteration;
+    const std::string iterationOption = "--iteration=";
     for (int i = 2; i < argc; ++i) {
-        if (std::string(argv[i]) == "--dense") dense = true;
+        const std::string arg = argv[i];
+        if (arg == "--dense") dense = true;
+        else if (arg.rfind(iterationOption, 0) == 0 &&
+                 iterationFromName(arg.substr(iterationOption.size()), iteration.strategy))
+            iteration.report = true;
         else usageError = true;
     }
     if (usageError) {
         std::fprintf(stderr,
-                     "usage: thermstress BASENAME [--dense]\n"
+                     "usage: thermstress BASENAME [--dense] [--iteration=initial|secant|auto]\n"
                      "  reads BASENAME.cpi .cm .bar .par and writes the rest of the file set;\n"
-                     "  --dense solves every step with the dense reference solver\n");
+                     "  --dense solves every step with the dense reference solver;\n"
+                     "  --iteration: initial stiffness in every pass (the default), the secant\n"
+                     "  stiffness re-formed in every pass, or initial with the secant for a step\n"
+                     "  that reaches the pass limit\n");
         return EXIT_USAGE;
     }
     const std::string NAM = std::string(argv[1]).substr(0, MXNAME);
@@ -63,6 +73,7 @@ int runMain(int argc, char** argv) {
     S.NAM = NAM;
     S.DENSE = dense;
     Workspace WS;
+    WS.iteration = iteration;
 
     FileSet F;
     RDINP(S, F, S.NAM);
@@ -82,6 +93,7 @@ int runMain(int argc, char** argv) {
         solveTimeStep(S, WS, F);
     }
     io::flushAll();
+    if (WS.iteration.report) std::fputs(iterationSummary(WS.iteration).c_str(), stderr);
     return 0;
 }
 

@@ -42,4 +42,19 @@ struct PairHistory {
 // with stiffness k per unit area and strength R; updates the history.
 double NPLAW(double delta, double k, double R, double PCD1, double PCD2, PairHistory& h);
 
+// Secant stiffnesses for an iteration that re-forms the matrix within a step:
+// the slope of the line from the origin to the current state of each law,
+// never above its initial stiffness and never below SECANT_FLOOR times it
+// (a joint spring that has opened fully still gets a small positive
+// stiffness, so the matrix stays positive definite).
+inline constexpr double SECANT_FLOOR = 1.0e-6;
+// Joint spring: sigma / delta (k before it yields, k on closing past the
+// least opening reached, the slope back to the origin in between).
+double jointSecant(double delta, double sig, double k);
+// Steel: E inside the elastic band (|sig| < fy), sigma / eps on the bounding
+// lines, not below the hardening modulus E/100.
+double barSecant(double E, double fy, double eps, double sig);
+// Axial bond: K0B up to s1/6, tau / s beyond it.
+double bondSecant(const BondParams& p, double s, double tau);
+
 }  // namespace ts
