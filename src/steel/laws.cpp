@@ -167,8 +167,9 @@ double clampSecant(double secant, double initial, double lowest) {
 
 }  // namespace
 
-double jointSecant(double delta, double sig, double k) {
+double jointSecant(double delta, double sig, double k, int yielded, double dMax) {
     if (!(k > 0.0) || delta == 0.0) return k;
+    if (yielded != 0 && delta > 0.0 && delta >= dMax) return SECANT_FLOOR * k;
     return clampSecant(sig / delta, k, SECANT_FLOOR * k);
 }
 

@@ -48,9 +48,13 @@ double NPLAW(double delta, double k, double R, double PCD1, double PCD2, PairHis
 // (a joint spring that has opened fully still gets a small positive
 // stiffness, so the matrix stays positive definite).
 inline constexpr double SECANT_FLOOR = 1.0e-6;
-// Joint spring: sigma / delta (k before it yields, k on closing past the
-// least opening reached, the slope back to the origin in between).
-double jointSecant(double delta, double sig, double k);
+// Joint spring at the opening delta with the stress sig: sigma / delta (k
+// before it yields, k on closing past the least opening reached, the slope
+// back to the origin in between); on the softening envelope itself (yielded,
+// opening to the largest opening dMax or beyond) the floor: there the law
+// falls, and its slope, clipped to the floor, lets a crack that runs open
+// in as few passes as it takes (the secant would hold it back pass by pass).
+double jointSecant(double delta, double sig, double k, int yielded, double dMax);
 // Steel: E inside the elastic band (|sig| < fy), sigma / eps on the bounding
 // lines, not below the hardening modulus E/100.
 double barSecant(double E, double fy, double eps, double sig);

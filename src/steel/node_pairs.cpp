@@ -36,7 +36,7 @@ void NPMAT(ModelStore& S) {
 void NPMATSecant(ModelStore& S) {
     pairMatrices(S, [&](int j, int c) {
         const double delta = S.UDOF(3 * S.NPR(1, j) - 3 + c) - S.UDOF(3 * S.NPR(2, j) - 3 + c);
-        return jointSecant(delta, S.PSIG(j, c), S.PKA(c, j));
+        return jointSecant(delta, S.PSIG(j, c), S.PKA(c, j), S.IPYLD(j, c), S.PDMAX(j, c));
     });
 }
 

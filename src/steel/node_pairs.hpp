@@ -7,7 +7,7 @@ namespace ts {
 // Initial spring stiffness of every pair.
 void NPMAT(ModelStore& S);
 // Secant spring stiffness of every pair at its current opening and stress
-// (UDOF, PSIG and the yield flags of the last evaluation).
+// (UDOF, PSIG and the history of the last evaluation).
 void NPMATSecant(ModelStore& S);
 // True when the whole joint has lost its strength: every axial spring has
 // yielded and stands open without stress, so the joint carries no force at

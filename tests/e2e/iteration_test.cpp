@@ -169,8 +169,8 @@ TEST(Iteration, CrackingWallConvergesWithTheSecantIteration) {
         EXPECT_EQ(e2e::countOccurrences(r->out, " Day"), 35);
     }
     EXPECT_EQ(notConverged(initial), 22);
-    EXPECT_LE(notConverged(secant), 1) << secant.err;
-    EXPECT_LE(notConverged(automatic), 1) << automatic.err;
+    EXPECT_EQ(notConverged(secant), 0) << secant.err;
+    EXPECT_EQ(notConverged(automatic), 0) << automatic.err;
     // the run's summary counts what the console names
     EXPECT_NE(initial.err.find("35 steps, 22 not converged"), std::string::npos) << initial.err;
     EXPECT_NE(secant.err.find("35 steps, " + std::to_string(notConverged(secant)) + " not converged"),
