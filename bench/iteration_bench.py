@@ -11,6 +11,7 @@ For each model and iteration it prints the steps, the passes per step (the
 "NOT CONVERGENCE", the wall-clock time of the run per step and per pass.
 """
 
+import contextlib
 import os
 import subprocess
 import sys
@@ -32,7 +33,8 @@ def write_model(outdir, refined):
         make_wall.N_LAYERS = 4
         make_wall.BARS[0] = ([("footing bottom", x, 0.07) for x in (0.075, 0.375, 0.675, 1.125, 1.275, 1.725, 2.025, 2.325)]
                              + [("footing top", x, 0.53) for x in (0.075, 0.675, 1.725, 2.325)])
-    make_wall.write_files(outdir)
+    with contextlib.redirect_stdout(sys.stderr):  # the generator's report
+        make_wall.write_files(outdir)
 
 
 def run(binary, folder, iteration):
