@@ -54,6 +54,9 @@ Options (for mesh-convergence studies; neither changes the shipped example):
                    computes the temperatures on the refined section), and a
                    bar that would lie on a new grid line is moved by
                    BAR_NUDGE across it
+      python3 make_wall.py --cracking [OUTDIR]
+                   the cracking variant, wall-cracking.*, by default into
+                   ../wall-cracking
 Standard library only.
 """
 
@@ -451,14 +454,24 @@ def write_files(outdir, refine=1):
           f" {nodes_total} model nodes")
 
 
+# The cracking variant (--cracking): a harder restraint and a hotter mix, so
+# that the footing joint cracks while the lifts are placed.
+CRACKING = {"BASE": "wall-cracking", "RESTRAINT": [(0.8, 0.8), (0.7, 0.6), (0.6, 0.5)],
+            "ADIAB_RISE": 38.0, "HYD_RATE": 0.9}
+
+
 if __name__ == "__main__":
     args, refine = sys.argv[1:], 1
+    if "--cracking" in args:
+        args.remove("--cracking")
+        globals().update(CRACKING)
     while args and args[0].startswith("--"):
         if args[0] == "--layers" and len(args) > 1:
             N_LAYERS = int(args[1])
         elif args[0] == "--refine" and len(args) > 1:
             refine = int(args[1])
         else:
-            sys.exit("usage: make_wall.py [--layers N] [--refine R] [OUTDIR]")
+            sys.exit("usage: make_wall.py [--cracking] [--layers N] [--refine R] [OUTDIR]")
         args = args[2:]
-    write_files(args[0] if args else os.path.dirname(os.path.abspath(__file__)), refine)
+    here = os.path.dirname(os.path.abspath(__file__))
+    write_files(args[0] if args else (os.path.join(here, "..", "wall-cracking") if BASE != "wall" else here), refine)

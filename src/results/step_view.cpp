@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "model/section.hpp"
-#include "solve/step_driver.hpp"
+#include "run/step_driver.hpp"
 
 namespace ts::results {
 

@@ -17,6 +17,7 @@
 #include "results/extras.hpp"
 #include "run/options.hpp"
 #include "run/time_step.hpp"
+#include "run/step_passes.hpp"
 
 namespace ts {
 
@@ -90,6 +91,7 @@ int runAnalysis(const RunOptions& options) {
     Workspace WS;
     RunReport report;
     report.progress = options.progress || isatty(STDERR_FILENO);
+    WS.iteration = options.iteration;
 
     FileSet F;
     RDINP(S, F, S.NAM);
@@ -119,6 +121,7 @@ int runAnalysis(const RunOptions& options) {
     }
     io::flushAll();
     extra.finish(S);
+    if (WS.iteration.report) std::fputs(iterationSummary(WS.iteration).c_str(), stderr);
     report.summary();
     return 0;
 }

@@ -25,6 +25,15 @@ const OptionRow kOptions[] = {
      "one line per step on standard error (step, day, passes, converged); the default when standard error "
      "is a terminal",
      [](RunOptions& o, std::string_view) { o.progress = true; return std::string(); }},
+    {"--iteration", "initial|secant|auto",
+     "initial stiffness in every pass (the default), the secant stiffness re-formed in every pass, or initial "
+     "with the secant for a step that reaches the pass limit; the steps it settles are told on standard error",
+     [](RunOptions& o, std::string_view v) {
+         if (!iterationFromName(std::string(v), o.iteration.strategy))
+             return std::string("initial, secant or auto expected");
+         o.iteration.report = true;
+         return std::string();
+     }},
     {"--no-extras", nullptr, "write only the original file set (no crack index, tables, ParaView series or summary)",
      [](RunOptions& o, std::string_view) { o.extras.extras = false; return std::string(); }},
     {"--crack-probability", "A,B", "parameters of the crack probability 1 - exp(-(I/A)^(-B)) (default 0.92,4.29)",
@@ -110,7 +119,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
 
 std::string usageText() {
     std::string t =
-        "usage: thermstress BASENAME [--dense] [--quiet] [--progress] [--no-extras] [--crack-probability=A,B]\n"
+        "usage: thermstress BASENAME [--dense] [--quiet] [--progress] [--iteration=initial|secant|auto]\n"
+        "       [--no-extras] [--crack-probability=A,B]\n"
         "       thermstress --help | --version\n"
         "  reads BASENAME.cpi .cm .bar .par and writes the rest of the file set beside them\n"
         "  (docs/input.md and docs/output.md describe the files)\n"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "results/options.hpp"
+#include "solve/iteration.hpp"
 
 namespace ts {
 
@@ -13,6 +14,7 @@ struct RunOptions {
     bool dense = false;     // dense reference solver for every step
     bool quiet = false;     // no console (standard output)
     bool progress = false;  // one line per step on standard error, also when it is not a terminal
+    IterationRecord iteration;  // --iteration: the strategy of the passes, and its report at the end
     results::Options extras;  // crack index, tables, ParaView series and run summary beside the file set
 };
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "beam/beam.hpp"
@@ -9,6 +10,7 @@
 #include "io/stop_signal.hpp"
 #include "io/records.hpp"
 #include "solid/hexa.hpp"
+#include "run/step_passes.hpp"
 #include "solve/system.hpp"
 #include "steel/bar_element.hpp"
 #include "steel/bond.hpp"
@@ -34,16 +36,17 @@ void clearGlobalMatrix(ModelStore& S) {
         for (int i = 1; i <= S.NEQ; ++i) S.GK(i, j) = 0.0;
 }
 
-// Every family adds its element matrices through the one scatter.
-void familyStiffness(ModelStore& S, const Workspace& WS) {
+// Every family adds its element matrices through the one scatter; secant:
+// the softening families with the secant stiffness of their current state.
+void familyStiffness(ModelStore& S, const Workspace& WS, bool secant) {
     for (int e = 1; e <= S.NEL; ++e) {
         if (S.ISURF(e) != 0) continue;  // tied solids are assembled with the beam
         STIF8(S, e, WS.rule);
     }
-    if (S.IPAIR != 0) NPMAT(S);
+    if (S.IPAIR != 0) secant ? NPMATSecant(S) : NPMAT(S);
     if (S.ISTEEL != 0) {
-        STMAT(S);
-        BOmat(S);
+        secant ? STMATSecant(S) : STMAT(S);
+        secant ? BOmatSecant(S) : BOmat(S);
     }
     if (S.IBMFAM != 0) {
         STIFB(S);
@@ -53,10 +56,10 @@ void familyStiffness(ModelStore& S, const Workspace& WS) {
 
 }  // namespace
 
-void assembleStiffness(ModelStore& S, Workspace& WS) {
+void assembleStiffness(ModelStore& S, Workspace& WS, bool secant) {
     if (!S.GK.empty()) {
         clearGlobalMatrix(S);
-        familyStiffness(S, WS);
+        familyStiffness(S, WS, secant);
         return;
     }
     // The pattern is built once for a step model; a value pass that finds an
@@ -66,12 +69,12 @@ void assembleStiffness(ModelStore& S, Workspace& WS) {
         if (!K.hasPattern() || K.order() != S.NEQ || attempt == 2) {
             const Clock::time_point t0 = Clock::now();
             K.startPattern(S.NEQ);
-            familyStiffness(S, WS);
+            familyStiffness(S, WS, secant);
             K.finishPattern();
             WS.times.pattern += seconds(t0, Clock::now());
         }
         K.startValues();
-        familyStiffness(S, WS);
+        familyStiffness(S, WS, secant);
         if (!K.missed()) return;
     }
 }
@@ -117,59 +120,76 @@ void writeNotConverged(double conv) {
 
 }  // namespace
 
-void SOLV(ModelStore& S, Workspace& WS, int step, int ITMAX) {
+void prepareStep(ModelStore& S, Workspace& WS, bool secant) {
     StepTimes& times = WS.times;
-    times = StepTimes{};
     const Clock::time_point t0 = Clock::now();
     NUMEQ(S);
     loadVector(S);
     GAUSS8(WS.rule);
     S.ITER = 0;
-    assembleStiffness(S, WS);
-    times.assembly = seconds(t0, Clock::now());
+    assembleStiffness(S, WS, secant);
+    times.assembly += seconds(t0, Clock::now());
+}
 
+void stepPass(ModelStore& S, Workspace& WS, int step, bool refactor, double scale) {
+    StepTimes& times = WS.times;
     io::OutputFile& con = io::OutputFile::console();
-    do {
-        S.FINTE.clear(S.NEQ);
-        S.FIDOF.clear(S.NDOF);
-        S.DUDOF.clear(S.NDOF);
-        // Residual feedback at the load dofs; only the first pass reads RHS,
-        // where RESID still holds what the previous step left.
-        for (int i = 1; i <= 2; ++i) {
-            const int d = S.LDOF(i);
-            if (d == 0 || d > S.NDOF) continue;
-            const int q = S.IEQ(d);
-            if (q != 0) S.RHS(q) -= S.LFAC(i) * S.RESID(q);
-        }
-        con.write("1X,'----Before CALMAT-------'", {});
-        const bool firstPass = (S.ITER == 0);
-        const Clock::time_point c0 = Clock::now();
-        CALMAT(S, WS, S.ITER, step);
-        const Clock::time_point c1 = Clock::now();
-        (firstPass ? times.firstSolve : times.solves) += seconds(c0, c1);
-        con.write("1X,'----After  CALMAT------'", {});
-        DISUPD(S);
-        solidForces(S, WS.rule);
-        familyForces(S);
-        for (int k = 1; k <= S.NDOF; ++k)
-            if (S.IEQ(k) != 0) S.FINTE(S.IEQ(k)) = S.FIDOF(k);
-        const bool finite = CONVCK(S, S.ITER);
-        times.forces += seconds(c1, Clock::now());
-        ++times.passes;
-        writePassRecord(S.CONV, S.ITER, step);
-        if (!finite) {
-            writeNotConverged(S.CONV);
-            fatalStop("the residual or an internal force is not finite in step " +
-                      std::to_string(step) + ": the run stops; the results of the earlier steps are kept");
-        }
-        if (const int signal = io::pendingStopSignal(); signal != 0) {
-            fatalStop(std::string("STOPPED by ") + io::signalName(signal) + " in step " + std::to_string(step) +
-                          ": the step is abandoned; the result files hold the steps before it",
-                      128 + signal);
-        }
-    } while (S.ITER > 0 && S.ITER <= ITMAX);
+    S.FINTE.clear(S.NEQ);
+    S.FIDOF.clear(S.NDOF);
+    S.DUDOF.clear(S.NDOF);
+    // Residual feedback at the load dofs; only the first pass reads RHS,
+    // where RESID still holds what the previous step left.
+    for (int i = 1; i <= 2; ++i) {
+        const int d = S.LDOF(i);
+        if (d == 0 || d > S.NDOF) continue;
+        const int q = S.IEQ(d);
+        if (q != 0) S.RHS(q) -= S.LFAC(i) * S.RESID(q);
+    }
+    con.write("1X,'----Before CALMAT-------'", {});
+    const bool firstPass = (S.ITER == 0);
+    const Clock::time_point c0 = Clock::now();
+    CALMAT(S, WS, S.ITER, step, refactor);
+    if (scale != 1.0)
+        for (int q = 1; q <= S.NEQ; ++q) S.DUEQ(q) *= scale;
+    const Clock::time_point c1 = Clock::now();
+    (firstPass ? times.firstSolve : times.solves) += seconds(c0, c1);
+    con.write("1X,'----After  CALMAT------'", {});
+    DISUPD(S);
+    solidForces(S, WS.rule);
+    familyForces(S);
+    for (int k = 1; k <= S.NDOF; ++k)
+        if (S.IEQ(k) != 0) S.FINTE(S.IEQ(k)) = S.FIDOF(k);
+    const bool finite = CONVCK(S, S.ITER);
+    times.forces += seconds(c1, Clock::now());
+    ++times.passes;
+    writePassRecord(S.CONV, S.ITER, step);
+    if (!finite) {
+        writeNotConverged(S.CONV);
+        fatalStop("the residual or an internal force is not finite in step " +
+                  std::to_string(step) + ": the run stops; the results of the earlier steps are kept");
+    }
+    if (const int signal = io::pendingStopSignal(); signal != 0) {
+        fatalStop(std::string("STOPPED by ") + io::signalName(signal) + " in step " + std::to_string(step) +
+                      ": the step is abandoned; the result files hold the steps before it",
+                  128 + signal);
+    }
+}
 
-    if (S.ITER != 0) writeNotConverged(S.CONV);
+void finishStep(ModelStore& S, Workspace& WS, int step) {
+    IterationRecord& rec = WS.iteration;
+    ++rec.steps;
+    if (S.ITER != 0) {
+        writeNotConverged(S.CONV);
+        rec.unconverged.push_back(step);
+        const bool named = !rec.noEquilibrium.empty() && rec.noEquilibrium.back() == step;
+        if (rec.report && !named && jointLostStrength(S)) {
+            rec.noEquilibrium.push_back(step);
+            std::fprintf(stderr,
+                         "step %d: no equilibrium: the whole joint section has lost its strength, so the "
+                         "restraint force at the beam node has nothing to hold it\n",
+                         step);
+        }
+    }
     // each family commits the history of its laws for the next step (the
     // joint springs keep theirs as they go)
     commitBarHistory(S);
@@ -177,6 +197,23 @@ void SOLV(ModelStore& S, Workspace& WS, int step, int ITMAX) {
     // The accumulated external force becomes the internal force of the last
     // pass: what is left unbalanced is not carried into the next step.
     for (int q = 1; q <= S.NEQ; ++q) S.FTOT(q) -= S.RESID(q);
+}
+
+void solveInitial(ModelStore& S, Workspace& WS, int step, int ITMAX) {
+    prepareStep(S, WS, false);
+    do {
+        stepPass(S, WS, step, false);
+    } while (S.ITER > 0 && S.ITER <= ITMAX);
+}
+
+void SOLV(ModelStore& S, Workspace& WS, int step, int ITMAX) {
+    WS.times = StepTimes{};
+    switch (WS.iteration.strategy) {
+        case Iteration::Initial: solveInitial(S, WS, step, ITMAX); break;
+        case Iteration::Secant: solveSecant(S, WS, step, ITMAX); break;
+        case Iteration::Auto: solveAuto(S, WS, step, ITMAX); break;
+    }
+    finishStep(S, WS, step);
 }
 
 }  // namespace ts

@@ -15,6 +15,8 @@ void SOLV(ModelStore& S, Workspace& WS, int step, int ITMAX);
 // The global matrix of the step from every family: the dense GK when the
 // store has it, else the sparse KSP (its pattern built first when the step
 // model is new).  Can be repeated within a step with the same pattern.
-void assembleStiffness(ModelStore& S, Workspace& WS);
+// secant: the joint springs, bars and bond with the secant stiffness of
+// their current state instead of the initial one.
+void assembleStiffness(ModelStore& S, Workspace& WS, bool secant = false);
 
 }  // namespace ts

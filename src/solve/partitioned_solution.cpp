@@ -78,7 +78,7 @@ void coupling(const ModelStore& S, CalmatWork& W, bool reactions) {
 
 }  // namespace
 
-void CALMAT(ModelStore& S, Workspace& WS, int ITER, int step) {
+void CALMAT(ModelStore& S, Workspace& WS, int ITER, int step, bool refactor) {
     (void)step;
     CalmatWork& W = WS.calmat;
     sizeCalmatWork(W, S.NEQ);
@@ -94,8 +94,8 @@ void CALMAT(ModelStore& S, Workspace& WS, int ITER, int step) {
     coupling(S, W, false);
     for (int j = 1; j <= F; ++j) W.BF(j) = W.PF(j) - W.KUR(j);
 
-    int IND = firstPass ? 0 : 1;
-    if (firstPass) S.IPIV.clear(F);
+    int IND = (firstPass || refactor) ? 0 : 1;
+    if (IND == 0) S.IPIV.clear(F);
     io::OutputFile& con = io::OutputFile::console();
     con.write("1X,13X,'Before LEQLUD IND=',I12", {static_cast<long long>(IND)});
     solveFreeBlock(S, WS, W.BF.data(), IND);

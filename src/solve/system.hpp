@@ -27,8 +27,10 @@ void LEQLUD(double* A, int LDA, int N, double* B, int LDB, int M, double& DET, i
 // One pass of the partitioned solution: DUEQ from the free block (factorised
 // when ITER = 0), reactions at the restrained equations, FTOT updated.
 // A solver failure writes "WRONG" with the status and stops the run.
-// Works in the run's workspace WS (its vectors and the factors).
-void CALMAT(ModelStore& S, Workspace& WS, int ITER, int step);
+// Works in the run's workspace WS (its vectors and the factors).  refactor:
+// a correction pass that factorises the free block anew (the matrix was
+// re-formed within the step).
+void CALMAT(ModelStore& S, Workspace& WS, int ITER, int step, bool refactor = false);
 
 // Residual RESID = FTOT - FINTE, the measure CONV and the next ITER.
 // Returns false when a residual or an internal force is not finite (the

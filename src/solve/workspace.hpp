@@ -9,6 +9,7 @@
 
 #include "model/arrays.hpp"
 #include "solid/hexa.hpp"
+#include "solve/iteration.hpp"
 
 namespace ts {
 
@@ -46,6 +47,7 @@ struct Workspace {
     CalmatWork calmat;
     std::unique_ptr<SparseFactor> factor;
     StepTimes times;
+    IterationRecord iteration;  // the iteration of the steps and the steps it left unsettled
     int fallbacks = 0;  // steps solved by the dense LU because the sparse factors could not be trusted
 };
 

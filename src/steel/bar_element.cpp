@@ -53,13 +53,16 @@ void HOSTSF(const ModelStore& S, int a, Vec<double, 8>& N) {
               (S.CZ(nA) + S.CZ(nB)) / 2.0, N);
 }
 
-void STMAT(ModelStore& S) {
+namespace {
+
+// The axial stiffness of every bar without a tied end, modulus(a) its modulus.
+template <class Modulus>
+void barMatrices(ModelStore& S, Modulus modulus) {
     for (int a = 1; a <= S.NSEL; ++a) {
         // a bar with a tied end gets its axial stiffness with the tied solid
         if (S.ISSURF(a) != 0) continue;
         const BarGeometry g = barGeometry(S, a);
-        // The initial modulus always: yielding acts through the forces only.
-        const double k = S.ESTL(a) * S.ASTL(a) / g.L;
+        const double k = modulus(a) * S.ASTL(a) / g.L;
         const int node[2] = {g.nA, g.nB};
         Vec<int, 6> LM;
         Mat<double, 6, 6> K;
@@ -73,6 +76,19 @@ void STMAT(ModelStore& S) {
         }
         scatter(S, LM, K);
     }
+}
+
+}  // namespace
+
+void STMAT(ModelStore& S) {
+    // The initial modulus always: yielding acts through the forces only.
+    barMatrices(S, [&](int a) { return S.ESTL(a); });
+}
+
+void STMATSecant(ModelStore& S) {
+    barMatrices(S, [&](int a) {
+        return barSecant(S.ESTL(a), S.FYSTL(a), S.RSLT(a, KIND_BAR), S.RSLTC(a, KIND_BAR));
+    });
 }
 
 void STINTF(ModelStore& S, int ITER, int ITHERM) {

@@ -12,6 +12,8 @@ void hostShape(const ModelStore& S, int e, double x, double y, double z, Vec<dou
 void HOSTSF(const ModelStore& S, int a, Vec<double, 8>& N);
 // Axial stiffness of every bar whose ends are not tied.
 void STMAT(ModelStore& S);
+// The same with the secant modulus of each bar at its last strain and stress.
+void STMATSecant(ModelStore& S);
 // Strain, stress (kind 2 of the result tables) and nodal forces of every bar.
 void STINTF(ModelStore& S, int ITER, int ITHERM);
 

@@ -1,6 +1,7 @@
 #include "steel/bond.hpp"
 
 #include <cmath>
+#include <string>
 
 #include "io/fatal.hpp"
 #include "steel/bar_element.hpp"
@@ -73,9 +74,14 @@ void bondPointMatrix(double xi, BondWork& W) {
 }
 
 void bondStiffness(const ModelStore& S, int a, BondWork& W) {
-    const double DB[3] = {bondK0(bondParams(S, a)), BOND_TRANSVERSE, BOND_TRANSVERSE};
+    const double K0 = bondK0(bondParams(S, a));
+    bondStiffness(W, K0, K0);
+}
+
+void bondStiffness(BondWork& W, double k1, double k2) {
     W.KB.fill(0.0);
     for (int g = 1; g <= 2; ++g) {
+        const double DB[3] = {g == 1 ? k1 : k2, BOND_TRANSVERSE, BOND_TRANSVERSE};
         bondPointMatrix(g == 1 ? -BOND_GAUSS_K : BOND_GAUSS_K, W);
         for (int j = 1; j <= 30; ++j) {
             for (int i = 1; i <= 30; ++i) {
@@ -98,19 +104,40 @@ void bondDofList(const ModelStore& S, int a, Vec<int, 30>& LM) {
     }
 }
 
-void BOmat(ModelStore& S) {
+namespace {
+
+// The bond stiffness of every bar whose host is an untied solid; moduli(a,
+// k1, k2) gives the axial moduli at its two points.
+template <class Moduli>
+void bondMatrices(ModelStore& S, const char* routine, Moduli moduli) {
     BondWork W;
     for (int a = 1; a <= S.NSEL; ++a) {
-        if (S.IHOST(a) == 0) fatalStop("III=0 IN SUB.BOmat");
+        if (S.IHOST(a) == 0) fatalStop(std::string("III=0 IN SUB.") + routine);
         // bars in solids tied to the beam get their bond with the tied solid
         if (S.ISURF(S.IHOST(a)) != 0) continue;
         int III = 0;
         BOTRN(S, a, W, III);
         bondKinematics(S, a, W);
-        bondStiffness(S, a, W);
+        double k1 = 0.0, k2 = 0.0;
+        moduli(a, k1, k2);
+        bondStiffness(W, k1, k2);
         bondDofList(S, a, W.LM);
         scatter(S, W.LM, W.KB);
     }
+}
+
+}  // namespace
+
+void BOmat(ModelStore& S) {
+    bondMatrices(S, "BOmat", [&](int a, double& k1, double& k2) { k1 = k2 = bondK0(bondParams(S, a)); });
+}
+
+void BOmatSecant(ModelStore& S) {
+    bondMatrices(S, "BOmat", [&](int a, double& k1, double& k2) {
+        const BondParams p = bondParams(S, a);
+        k1 = bondSecant(p, S.RSLT(a, KIND_BOND_POINT1), S.RSLTC(a, KIND_BOND_POINT1));
+        k2 = bondSecant(p, S.RSLT(a, KIND_BOND_POINT2), S.RSLTC(a, KIND_BOND_POINT2));
+    });
 }
 
 void BOINTF(ModelStore& S) {

@@ -38,11 +38,16 @@ void bondKinematics(const ModelStore& S, int a, BondWork& W);
 void bondPointMatrix(double xi, BondWork& W);
 // KB = sum over the two points of W * P^T diag(K0B, 100, 100) P.
 void bondStiffness(const ModelStore& S, int a, BondWork& W);
+// The same with the axial moduli k1, k2 at the two points.
+void bondStiffness(BondWork& W, double k1, double k2);
 // Dof list of bar a (host nodes 1..8, bar node A, bar node B; 3 each).
 void bondDofList(const ModelStore& S, int a, Vec<int, 30>& LM);
 
 // Bond stiffness of every bar whose host is an ordinary (untied) solid.
 void BOmat(ModelStore& S);
+// The same with the secant axial bond modulus at each point (its last slip
+// and bond stress, kinds 3 and 6).
+void BOmatSecant(ModelStore& S);
 // Bond slips, stresses and forces of every bar, into FIDOF and kinds 3..8.
 void BOINTF(ModelStore& S);
 // The bond history at the end of a step (kinds 3..8).

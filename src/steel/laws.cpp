@@ -158,4 +158,30 @@ double NPLAW(double delta, double k, double R, double PCD1, double PCD2, PairHis
     return sig;
 }
 
+namespace {
+
+double clampSecant(double secant, double initial, double lowest) {
+    if (!(secant > lowest)) return lowest;  // also a secant that is not a number
+    return secant < initial ? secant : initial;
+}
+
+}  // namespace
+
+double jointSecant(double delta, double sig, double k, int yielded, double dMax) {
+    if (!(k > 0.0) || delta == 0.0) return k;
+    if (yielded != 0 && delta > 0.0 && delta >= dMax) return SECANT_FLOOR * k;
+    return clampSecant(sig / delta, k, SECANT_FLOOR * k);
+}
+
+double barSecant(double E, double fy, double eps, double sig) {
+    if (!(E > 0.0) || std::fabs(sig) < fy || eps == 0.0) return E;
+    return clampSecant(sig / eps, E, E / 100.0);
+}
+
+double bondSecant(const BondParams& p, double s, double tau) {
+    const double K0 = bondK0(p);
+    if (!(K0 > 0.0) || std::fabs(s) <= p.s1 / 6.0) return K0;
+    return clampSecant(tau / s, K0, SECANT_FLOOR * K0);
+}
+
 }  // namespace ts

@@ -35,4 +35,23 @@ double BOLAW(const BondParams& p, double s, double sLast, double tLast, double s
 // with stiffness k per unit area and strength R; updates the history.
 double NPLAW(double delta, double k, double R, double PCD1, double PCD2, PairHistory& h);
 
+// Secant stiffnesses for an iteration that re-forms the matrix within a step:
+// the slope of the line from the origin to the current state of each law,
+// never above its initial stiffness and never below SECANT_FLOOR times it
+// (a joint spring that has opened fully still gets a small positive
+// stiffness, so the matrix stays positive definite).
+inline constexpr double SECANT_FLOOR = 1.0e-6;
+// Joint spring at the opening delta with the stress sig: sigma / delta (k
+// before it yields, k on closing past the least opening reached, the slope
+// back to the origin in between); on the softening envelope itself (yielded,
+// opening to the largest opening dMax or beyond) the floor: there the law
+// falls, and its slope, clipped to the floor, lets a crack that runs open
+// in as few passes as it takes (the secant would hold it back pass by pass).
+double jointSecant(double delta, double sig, double k, int yielded, double dMax);
+// Steel: E inside the elastic band (|sig| < fy), sigma / eps on the bounding
+// lines, not below the hardening modulus E/100.
+double barSecant(double E, double fy, double eps, double sig);
+// Axial bond: K0B up to s1/6, tau / s beyond it.
+double bondSecant(const BondParams& p, double s, double tau);
+
 }  // namespace ts

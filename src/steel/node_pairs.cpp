@@ -4,12 +4,15 @@
 
 namespace ts {
 
-void NPMAT(ModelStore& S) {
+namespace {
+
+// The spring matrices of every pair, kPerArea(j, c) the stiffness per unit area.
+template <class Stiffness>
+void pairMatrices(ModelStore& S, Stiffness kPerArea) {
     for (int j = 1; j <= S.NPAIR; ++j) {
         const int A = S.NPR(1, j), B = S.NPR(2, j);
         for (int c = 1; c <= 3; ++c) {
-            // the initial stiffness always: softening acts through the forces
-            const double kc = S.PKA(c, j) * S.PSA(c, j);
+            const double kc = kPerArea(j, c) * S.PSA(c, j);
             Vec<int, 2> LM;
             LM(1) = 3 * A - 3 + c;
             LM(2) = 3 * B - 3 + c;
@@ -21,6 +24,29 @@ void NPMAT(ModelStore& S) {
             scatter(S, LM, K);
         }
     }
+}
+
+}  // namespace
+
+void NPMAT(ModelStore& S) {
+    // the initial stiffness always: softening acts through the forces
+    pairMatrices(S, [&](int j, int c) { return S.PKA(c, j); });
+}
+
+void NPMATSecant(ModelStore& S) {
+    pairMatrices(S, [&](int j, int c) {
+        const double delta = S.UDOF(3 * S.NPR(1, j) - 3 + c) - S.UDOF(3 * S.NPR(2, j) - 3 + c);
+        return jointSecant(delta, S.PSIG(j, c), S.PKA(c, j), S.IPYLD(j, c), S.PDMAX(j, c));
+    });
+}
+
+bool jointLostStrength(const ModelStore& S) {
+    if (S.NPAIR == 0) return false;
+    for (int j = 1; j <= S.NPAIR; ++j) {
+        const double delta = S.UDOF(3 * S.NPR(1, j) - 2) - S.UDOF(3 * S.NPR(2, j) - 2);
+        if (S.IPYLD(j, 1) == 0 || !(delta > 0.0) || S.PSIG(j, 1) != 0.0) return false;
+    }
+    return true;
 }
 
 void NPINTF(ModelStore& S) {

@@ -265,5 +265,44 @@ TEST(Nplaw, OpenCaseChoicesAreFinite) {
     EXPECT_NEAR(NPLAW(0.04, K, RS, C1, C1, c), 1.25, 1e-12);
 }
 
+// ---------------------------------------------------------- secant moduli
+// The stiffness the secant iteration uses at a state of each law, checked
+// against the law itself at the same state.
+TEST(Secant, JointSpringFollowsItsLawBetweenFloorAndInitialStiffness) {
+    // opening 0.07 on the second branch, reached once: its stress 0.375
+    PairHistory h;
+    const double s = NPLAW(0.07, K, RS, C1, C2, h);
+    // on the envelope itself (opening to its largest opening): the floor
+    EXPECT_EQ(jointSecant(0.07, s, K, h.yielded, h.dMax), SECANT_FLOOR * K);
+    // pulled back inside the reached range: the slope back to the origin
+    PairHistory back = h;
+    const double sb = NPLAW(0.05, K, RS, C1, C2, back);
+    EXPECT_NEAR(jointSecant(0.05, sb, K, back.yielded, back.dMax), s / 0.07, 1e-12);
+    // elastic, closed, without stiffness, at zero opening
+    EXPECT_EQ(jointSecant(0.01, 1.0, K, 0, 0.01), K);
+    EXPECT_EQ(jointSecant(-0.5, -50.0, K, 1, 0.07), K);
+    EXPECT_EQ(jointSecant(0.3, 0.0, 0.0, 0, 0.0), 0.0);
+    EXPECT_EQ(jointSecant(0.0, 0.0, K, 1, 0.07), K);
+    // open without stress inside the reached range: the floor, never zero
+    EXPECT_EQ(jointSecant(0.05, 0.0, K, 1, 0.2), SECANT_FLOOR * K);
+}
+
+TEST(Secant, BarAndBondTakeTheSlopeToTheirStateWithinTheirBounds) {
+    const double E = 200000.0, fy = 400.0;
+    EXPECT_EQ(barSecant(E, fy, 0.001, 200.0), E);  // elastic
+    const double eps = 0.01, sig = STLAW(E, fy, eps, 0.0, 0.0, 0.0, 0.0);
+    EXPECT_NEAR(barSecant(E, fy, eps, sig), sig / eps, 1e-9);  // on the hardening line
+    EXPECT_GT(barSecant(E, fy, eps, sig), E / 100.0);
+    EXPECT_EQ(barSecant(E, fy, 1.0, fy), E / 100.0);       // never below the hardening modulus
+    EXPECT_EQ(barSecant(E, fy, 1.0e-4, fy), E);            // nor above E
+    EXPECT_EQ(barSecant(0.0, fy, eps, 0.0), 0.0);
+
+    const BondParams p{1.0, 0.4, 10.0, 1.0, 1.67};
+    EXPECT_EQ(bondSecant(p, 0.1, bondK0(p) * 0.1), bondK0(p));  // below s1/6
+    EXPECT_NEAR(bondSecant(p, 0.5, BOENV(p, 0.5)), BOENV(p, 0.5) / 0.5, 1e-12);
+    EXPECT_NEAR(bondSecant(p, -0.5, BOENV(p, -0.5)), BOENV(p, 0.5) / 0.5, 1e-12);
+    EXPECT_EQ(bondSecant(p, 0.5, -1.0), SECANT_FLOOR * bondK0(p));  // a slope against the slip
+}
+
 }  // namespace
 }  // namespace ts

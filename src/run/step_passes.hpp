@@ -1,0 +1,39 @@
+#pragma once
+// The building blocks of the solution of one step, shared by the iterations
+// (solve/step_driver.cpp and solve/step_iteration.cpp).
+#include <string>
+
+#include "model/store.hpp"
+#include "solve/iteration.hpp"
+#include "solve/workspace.hpp"
+
+namespace ts {
+
+// Numbering, load vector, integration rule, ITER = 0 and the matrix of the
+// step start (secant: with the secant stiffness of the committed state).
+void prepareStep(ModelStore& S, Workspace& WS, bool secant);
+// One pass: CALMAT (refactor: factorise the re-formed matrix in a
+// correction pass), displacement update, internal forces, the measure and
+// its console record.  A residual that is not a number stops the run.
+// scale: the share of the solved increment applied (a damped pass).
+void stepPass(ModelStore& S, Workspace& WS, int step, bool refactor, double scale = 1.0);
+// After the passes: "NOT CONVERGENCE" when ITER != 0, the laws' history of
+// the bars and their bond committed, FTOT brought up to date.
+void finishStep(ModelStore& S, Workspace& WS, int step);
+
+// The passes of the initial-stiffness iteration, up to ITMAX correction passes.
+void solveInitial(ModelStore& S, Workspace& WS, int step, int ITMAX);
+// The passes of the secant iteration: the matrix re-formed and refactorised
+// in every correction pass; the joint springs' history is a trial state
+// evaluated from the step start and becomes the committed one when the
+// passes end.  Stops early, naming the step on standard error, when the
+// whole joint section has lost its strength and the passes make no progress.
+void solveSecant(ModelStore& S, Workspace& WS, int step, int ITMAX);
+// The initial iteration; a step that reaches the pass limit is brought back
+// to its start and solved by the secant iteration.
+void solveAuto(ModelStore& S, Workspace& WS, int step, int ITMAX);
+
+// What the run says at its end about the steps its iteration left unsettled.
+std::string iterationSummary(const IterationRecord& rec);
+
+}  // namespace ts
