@@ -22,7 +22,7 @@ std::string num(long long v) { return std::to_string(v); }
 template <typename Item>
 std::string perGroup(const ModelStore& S, Item item) {
     std::string s;
-    for (int g = 1; g <= std::min(S.NGRP, MXGRP); ++g) s += (g > 1 ? " " : "") + num(item(g));
+    for (int g = 1; g <= std::min(S.NGRP, S.SIZE.groups); ++g) s += (g > 1 ? " " : "") + num(item(g));
     return s;
 }
 
@@ -130,7 +130,7 @@ void checkTimePoint(const ModelStore& S, const io::InputFile& cpi, int k) {
     }
 }
 
-void checkTemperatures(const ModelStore& S, const io::InputFile& cpi, const Vec<double, MXSECN>& T, int k,
+void checkTemperatures(const ModelStore& S, const io::InputFile& cpi, const Vec<double>& T, int k,
                        int firstLine) {
     int outside = 0, first = 0;
     for (int i = 1; i <= S.NPT; ++i) {
@@ -154,7 +154,7 @@ void checkModulus(const ModelStore& S, const io::InputFile& cpi, int g, int k) {
     }
 }
 
-void checkJointStrengths(const ModelStore& S, const io::InputFile& cpi, const Vec<int, MXGRP>& qFirstLine) {
+void checkJointStrengths(const ModelStore& S, const io::InputFile& cpi, const Vec<int>& qFirstLine) {
     for (int g = 1; g <= S.NGRP; ++g) {
         for (int k = std::max(S.IPLC(g), 1); k <= S.NTIM; ++k) {
             if (S.QTAB(g, k) > 0.1 * S.ETAB(g, k) && S.ETAB(g, k) > 0.0) {
@@ -224,7 +224,7 @@ void checkJointConstants(const ModelStore& S, const io::InputFile& par) {
     }
 }
 
-void checkPoisson(const ModelStore& S, const io::InputFile& par, const Vec<int, MXGRP>& valueLine) {
+void checkPoisson(const ModelStore& S, const io::InputFile& par, const Vec<int>& valueLine) {
     for (int g = 1; g <= S.NGRP; ++g) {
         const double nu = S.PRG(g);
         if (valueLine(g) == 0 || (nu > kLeastPoisson && nu < kMostPoisson)) continue;
@@ -234,9 +234,9 @@ void checkPoisson(const ModelStore& S, const io::InputFile& par, const Vec<int, 
     }
 }
 
-void checkBarProperties(const ModelStore& S, const io::InputFile& par, const Vec<int, MXBAR>& valueLine) {
+void checkBarProperties(const ModelStore& S, const io::InputFile& par, const Vec<int>& valueLine) {
     const long long elements = static_cast<long long>(std::max(S.NSS, 0)) * std::max(S.NLAY, 0);
-    for (int s = 1; s <= std::min<long long>(elements, MXBAR); ++s) {
+    for (int s = 1; s <= std::min<long long>(elements, valueLine.size()); ++s) {
         const int b = (s - 1) % S.NSS + 1, layer = (s - 1) / S.NSS + 1;
         const std::string of = " of bar " + num(b) + (layer > 1 ? " in layer " + num(layer) : "");
         if (valueLine(s) == 0) {

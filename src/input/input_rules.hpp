@@ -35,14 +35,14 @@ void checkBarCounts(const ModelStore& S, const io::InputFile& cpi, int firstLine
 // Time point k just read: later than time point k - 1.
 void checkTimePoint(const ModelStore& S, const io::InputFile& cpi, int k);
 // Temperatures of time point k just read, starting on line firstLine.
-void checkTemperatures(const ModelStore& S, const io::InputFile& cpi, const Vec<double, MXSECN>& T, int k,
+void checkTemperatures(const ModelStore& S, const io::InputFile& cpi, const Vec<double>& T, int k,
                        int firstLine);
 // Young's modulus of group g at time point k, just read.
 void checkModulus(const ModelStore& S, const io::InputFile& cpi, int g, int k);
 // After the modulus tables: a placed group whose joint strength exceeds a
 // tenth of its modulus (a strength in other units than the modulus).
 // qFirstLine(g) is the line of QTAB(g, 1).
-void checkJointStrengths(const ModelStore& S, const io::InputFile& cpi, const Vec<int, MXGRP>& qFirstLine);
+void checkJointStrengths(const ModelStore& S, const io::InputFile& cpi, const Vec<int>& qFirstLine);
 
 // Section mesh: the count of elements just read; the group of element record
 // k just read.
@@ -59,7 +59,7 @@ void checkBar(const ModelStore& S, const io::InputFile& bar, int b);
 void checkLength(const ModelStore& S, const io::InputFile& par);
 void checkPassLimit(const ModelStore& S, const io::InputFile& par);
 void checkJointConstants(const ModelStore& S, const io::InputFile& par);
-void checkPoisson(const ModelStore& S, const io::InputFile& par, const Vec<int, MXGRP>& valueLine);
-void checkBarProperties(const ModelStore& S, const io::InputFile& par, const Vec<int, MXBAR>& valueLine);
+void checkPoisson(const ModelStore& S, const io::InputFile& par, const Vec<int>& valueLine);
+void checkBarProperties(const ModelStore& S, const io::InputFile& par, const Vec<int>& valueLine);
 
 }  // namespace ts::input

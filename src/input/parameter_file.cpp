@@ -121,7 +121,8 @@ void readParameterFile(ModelStore& S, io::InputFile& cpi, io::OutputFile& tpe) {
 
     // first and second values of the paired tables
     cpi.setBlock("the tables PTAB, QTAB (joint strength) of each group; " + placedBy(S, 28));
-    Vec<int, MXGRP> qFirstLine;
+    Vec<int> qFirstLine;
+    qFirstLine.resize(S.SIZE.groups);
     for (int g = 1; g <= S.NGRP; ++g) {
         cpi.skip(2);
         qFirstLine(g) = cpi.lineNumber() + 1;

@@ -99,7 +99,8 @@ void readExtrusionFile(ModelStore& S, io::InputFile& par) {
     // as a whole before it sets anything; an empty range (g1 > g2) sets nothing.
     par.setBlock("the Poisson's ratio ranges g1, g2 (2I5) and ratio (F10.3), until g2 >= NGRP = " +
                  std::to_string(S.NGRP));
-    Vec<int, MXGRP> nuLine;  // where the ratio of each group was set
+    Vec<int> nuLine;  // where the ratio of each group was set
+    nuLine.resize(S.SIZE.groups);
     int g2 = 0;
     do {
         int g1 = 0;
@@ -124,7 +125,8 @@ void readExtrusionFile(ModelStore& S, io::InputFile& par) {
     // element capacity is rejected before it is written.
     par.setBlock("the bar ranges b1, b2 (2I5) and properties (6F10.3), until b2 >= NSS = " +
                  std::to_string(S.NSS));
-    Vec<int, MXBAR> valueLine;  // where the properties of each bar element were set
+    Vec<int> valueLine;  // where the properties of each bar element were set
+    valueLine.resize(S.SIZE.bars);
     int b2 = 0;
     do {
         int b1 = 0;

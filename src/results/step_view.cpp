@@ -21,9 +21,9 @@ void gatherJoint(const ModelStore& S, const Lifts& L, const Options& o, StepView
         p.placed = p.lift != 0 && isPlaced(S, p.lift);
         p.stress = S.PSIG(j, 1);
         // once yielded, the law keeps the strength of that moment
-        p.strength = S.IPYLD(j, 1) == 0 ? S.PSTR(1, j) : S.PSFRZ(j, 1);
+        p.strength = S.PHIS(j, 1).yielded == 0 ? S.PSTR(1, j) : S.PHIS(j, 1).frozen;
         p.index = p.placed ? crackIndex(p.strength, p.stress) : std::numeric_limits<double>::quiet_NaN();
-        p.state = springState(S.IPYLD(j, 1), p.stress);
+        p.state = springState(S.PHIS(j, 1).yielded, p.stress);
         const int A = S.NPR(1, j), B = S.NPR(2, j);
         const double delta = S.UDOF(3 * A - 2) - S.UDOF(3 * B - 2);
         p.opening = crackOpening(p.state, delta, p.stress, S.PKA(1, j));

@@ -17,25 +17,10 @@ namespace {
 // The joint springs' history: committed at the start of a step, the trial
 // state of every pass of the secant iteration is evaluated from it.
 struct PairHistoryState {
-    Mat<double> PDLST, PFLST, PDMIN, PDMAX, PSFRZ;
-    Mat<int> IPYLD;
+    Mat<PairHistory> PHIS;
 
-    void save(const ModelStore& S) {
-        PDLST = S.PDLST;
-        PFLST = S.PFLST;
-        PDMIN = S.PDMIN;
-        PDMAX = S.PDMAX;
-        PSFRZ = S.PSFRZ;
-        IPYLD = S.IPYLD;
-    }
-    void restore(ModelStore& S) const {
-        S.PDLST = PDLST;
-        S.PFLST = PFLST;
-        S.PDMIN = PDMIN;
-        S.PDMAX = PDMAX;
-        S.PSFRZ = PSFRZ;
-        S.IPYLD = IPYLD;
-    }
+    void save(const ModelStore& S) { PHIS = S.PHIS; }
+    void restore(ModelStore& S) const { S.PHIS = PHIS; }
 };
 
 // Everything a step's passes change, so that a step can be solved again from

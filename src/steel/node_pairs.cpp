@@ -36,7 +36,7 @@ void NPMAT(ModelStore& S) {
 void NPMATSecant(ModelStore& S) {
     pairMatrices(S, [&](int j, int c) {
         const double delta = S.UDOF(3 * S.NPR(1, j) - 3 + c) - S.UDOF(3 * S.NPR(2, j) - 3 + c);
-        return jointSecant(delta, S.PSIG(j, c), S.PKA(c, j), S.IPYLD(j, c), S.PDMAX(j, c));
+        return jointSecant(delta, S.PSIG(j, c), S.PKA(c, j), S.PHIS(j, c).yielded, S.PHIS(j, c).dMax);
     });
 }
 
@@ -44,7 +44,7 @@ bool jointLostStrength(const ModelStore& S) {
     if (S.NPAIR == 0) return false;
     for (int j = 1; j <= S.NPAIR; ++j) {
         const double delta = S.UDOF(3 * S.NPR(1, j) - 2) - S.UDOF(3 * S.NPR(2, j) - 2);
-        if (S.IPYLD(j, 1) == 0 || !(delta > 0.0) || S.PSIG(j, 1) != 0.0) return false;
+        if (S.PHIS(j, 1).yielded == 0 || !(delta > 0.0) || S.PSIG(j, 1) != 0.0) return false;
     }
     return true;
 }
