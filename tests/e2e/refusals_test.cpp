@@ -47,7 +47,7 @@ void replaceLine(const fs::path& file, int n, const std::string& line) {
 
 struct Mistake {
     const char* name;
-    std::function<void(CaseSpec&)> spec;                   // a mistake in the numbers ...
+    std::function<void(CaseSpec&)> numbers;  // a mistake in the numbers ...
     std::function<void(const fs::path& dir)> edit;         // ... or in the files as written
     const char* message;                                   // regular expression, standard error
 };
@@ -59,7 +59,7 @@ class Refused : public ::testing::TestWithParam<Mistake> {};
 TEST_P(Refused, BeforeAnyFileIsWritten) {
     const Mistake& m = GetParam();
     CaseSpec c = small("case");
-    if (m.spec) m.spec(c);
+    if (m.numbers) m.numbers(c);
     const fs::path dir = e2e::freshDir(std::string("refused-") + m.name);
     e2e::writeCase(c, dir);
     if (m.edit) m.edit(dir);
