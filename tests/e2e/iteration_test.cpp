@@ -133,7 +133,8 @@ TEST(Iteration, WhereTheInitialIterationConvergesAutoIsIdenticalAndSecantWithinO
         const IterRun initial = runCopy(s.dir, s.base, "");
         ASSERT_EQ(initial.status, 0) << initial.out;
         ASSERT_EQ(notConverged(initial), 0) << s.base;
-        EXPECT_EQ(initial.err, "") << s.base;  // no option, nothing new on standard error
+        // no option: no report of the iteration on standard error
+        EXPECT_EQ(initial.err.find("solved again"), std::string::npos) << s.base << initial.err;
         const IterRun automatic = runCopy(s.dir, s.base, "auto");
         const IterRun secant = runCopy(s.dir, s.base, "secant");
         ASSERT_EQ(automatic.status, 0) << automatic.err;

@@ -121,7 +121,7 @@ TEST(CrackIndex, FullRestraintAndUniformCoolingGiveStrengthOverEAlphaDeltaT) {
     idx << 7.2 / (E * ALPHA * 18.0);
     EXPECT_NE(sum.find("crack index " + idx.str()), std::string::npos) << sum;
     EXPECT_NE(sum.find("on day 2.000 (step 2)"), std::string::npos) << sum;
-    EXPECT_NE(run.console.find("critical joint point"), std::string::npos) << run.console;
+    EXPECT_NE(run.errors.find("critical joint point"), std::string::npos) << run.errors;
 
     // the probability's parameters from the command line
     const auto again = e2e::runProgram(run.dir, {c.base, "--crack-probability=1.2,2.5"});
