@@ -131,9 +131,9 @@ struct Refusal {
     const char* message;  // regular expression the console must match
 };
 
-class Refused : public ::testing::TestWithParam<Refusal> {};
+class RefusedOverCapacity : public ::testing::TestWithParam<Refusal> {};
 
-TEST_P(Refused, BeforeAnyOutputFileIsTouched) {
+TEST_P(RefusedOverCapacity, BeforeAnyOutputFileIsTouched) {
     const Refusal& r = GetParam();
     const CaseSpec c = largeMember(std::string("refused") + r.name);
     const fs::path dir = e2e::freshDir(c.base);
@@ -154,7 +154,7 @@ TEST_P(Refused, BeforeAnyOutputFileIsTouched) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Limits, Refused,
+    Limits, RefusedOverCapacity,
     ::testing::Values(
         Refusal{"nodes", [](const fs::path& d, const std::string& b) { setLayers(d / (b + ".par"), 500); }, false,
                 "INPUT ERROR in refusednodes\\.par: model nodes .* = 115964 .* exceeds 99999, the largest number "
