@@ -109,6 +109,18 @@ void writeExtrusionFile(const CaseSpec& c, const fs::path& file) {
 
 }  // namespace
 
+CaseSpec uniformlyWarmedCase(const std::string& base, std::vector<double> times, double jointQ) {
+    CaseSpec c;
+    c.base = base;
+    c.times = times;
+    c.temperature = [](int k, double, double) { return 20.0 + 5.0 * k; };
+    GroupSpec g;
+    g.E.assign(times.size(), 30000.0);
+    g.Q.assign(times.size(), jointQ);
+    c.groups = {g};
+    return c;
+}
+
 void writeCase(const CaseSpec& c, const fs::path& dir) {
     writeParameterFile(c, dir / (c.base + ".cpi"));
     writeSectionMesh(c, dir / (c.base + ".cm"));
