@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "io/records.hpp"
+#include "support/run_folders.hpp"
 
 namespace e2e {
 
@@ -152,19 +153,8 @@ fs::path runRoot() {
     return fs::path(tmp ? tmp : "/tmp") / ("thermstress-e2e-" + std::to_string(::getpid()));
 }
 
-// The run folders of a test program are removed when all its tests passed,
-// and kept for inspection otherwise.
-class RemoveRunFolders : public ::testing::Environment {
-public:
-    void TearDown() override {
-        if (::testing::UnitTest::GetInstance()->Passed()) {
-            std::error_code ec;
-            fs::remove_all(runRoot(), ec);
-        }
-    }
-};
 [[maybe_unused]] ::testing::Environment* const removeRunFolders =
-    ::testing::AddGlobalTestEnvironment(new RemoveRunFolders);
+    ::testing::AddGlobalTestEnvironment(new ts::test_support::RemoveRunFoldersWhenPassed(runRoot));
 
 }  // namespace
 
