@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_models.hpp"
 #include "input/rdinp.hpp"
 #include "io/records.hpp"
 #include "model/file_set.hpp"
@@ -43,31 +44,18 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+using namespace ts::bench;  // the generated models (bench_models.hpp)
 
 constexpr int NLAY = 6;
-constexpr double H = 0.2;  // element size in the section, m
-
-struct Case {
-    int nx, ny;
-};
+using Case = Section;  // nx x ny elements, NLAY layers
 
 // Nodes from about 1000 to about 31,000 (the old capacity first).
-const std::vector<Case> CASES = {{11, 7}, {17, 10}, {25, 14}, {36, 20}, {52, 30}, {80, 44}};
+const std::vector<Case> CASES = {{11, 7, NLAY},  {17, 10, NLAY}, {25, 14, NLAY},
+                                 {36, 20, NLAY}, {52, 30, NLAY}, {80, 44, NLAY}};
 
 // The factorisations compared on the free block are run up to this many
 // equations for the simplicial one (it grows fastest), always for CHOLMOD.
 constexpr int SIMPLICIAL_UP_TO = 50000;
-
-int sectionNode(const Case& c, int col, int row) { return row * (c.nx + 1) + col + 1; }
-
-double temperature(const Case& c, int k, double x, double y) {
-    const double t = k - 1.0;
-    const double rise = 25.0 * (1.0 - std::exp(-0.7 * t));
-    const double u = 2.0 * x / (c.nx * H) - 1.0, v = 2.0 * y / (c.ny * H) - 1.0;
-    return 20.0 + rise * (1.0 - 0.35 * (u * u + v * v));
-}
 
 int edgeBars(const Case& c) { return 2 * (c.nx + c.ny) - 4; }
 
@@ -81,84 +69,6 @@ ts::ModelCounts counts(const Case& c, int steps) {
     k.NLAY = NLAY;
     k.NBRECMAX = 1;
     return k;
-}
-
-// The input items of a model, as the input stage leaves them.
-void fillInput(ts::ModelStore& S, const Case& c, int steps) {
-    S.NPT = (c.nx + 1) * (c.ny + 1);
-    S.NELC = c.nx * c.ny;
-    for (int row = 0; row <= c.ny; ++row)
-        for (int col = 0; col <= c.nx; ++col) {
-            const int n = sectionNode(c, col, row);
-            S.XS(n) = col * H;
-            S.YS(n) = row * H;
-        }
-    std::vector<int> edge;
-    for (int row = 0; row < c.ny; ++row)
-        for (int col = 0; col < c.nx; ++col) {
-            const int k = row * c.nx + col + 1;
-            S.KON(1, k) = sectionNode(c, col, row);
-            S.KON(2, k) = sectionNode(c, col + 1, row);
-            S.KON(3, k) = sectionNode(c, col + 1, row + 1);
-            S.KON(4, k) = sectionNode(c, col, row + 1);
-            if (row == 0 || col == 0 || row == c.ny - 1 || col == c.nx - 1) edge.push_back(k);
-        }
-    S.NGRP = 1;
-    S.IGFST(1) = 1;
-    S.IGLST(1) = S.NELC;
-    S.IPLC(1) = 1;
-    S.PRG(1) = 0.2;
-    S.SPRA(1) = 0.5;
-    S.SPRB(1) = 0.5;
-    S.NSS = static_cast<int>(edge.size());
-    S.NBREC(1) = 1;
-    S.NBG(1, 1) = S.NSS;
-    for (int b = 1; b <= S.NSS; ++b) {
-        const int k = edge[static_cast<std::size_t>(b - 1)];
-        S.BX(b) = S.XS(S.KON(1, k)) + 0.5 * H;
-        S.BY(b) = S.YS(S.KON(1, k)) + 0.5 * H;
-        S.BA(b) = 2.01e-4;
-        S.FYBAR(b) = 400.0;
-    }
-    S.THK = 6.0;
-    S.NLAY = NLAY;
-    for (int s = 1; s <= S.NSS * S.NLAY; ++s) {
-        S.SLIP1(s) = 6.0e-4;
-        S.TAUMX(s) = 10.0;
-        S.ALPB(s) = 0.4;
-        S.RSLP2(s) = 1.0;
-        S.RSLP3(s) = 1.67;
-    }
-    S.ALPHA0 = 1.0e-5;
-    S.ES = 200000.0;
-    S.PKN = 1.0e6;
-    S.PCD1 = 3.0;
-    S.PCD2 = 15.0;
-    S.ITMAX = 30;
-    S.NTIM = steps + 1;
-    for (int k = 1; k <= S.NTIM; ++k) {
-        S.TIMES(k) = k - 1.0;
-        S.ETAB(1, k) = 30000.0;
-        S.QTAB(1, k) = 2.9;
-    }
-    S.NTP = S.NPT;
-}
-
-void setTemperatures(const ts::ModelStore& S, const Case& c, int k, ts::Vec<double>& T) {
-    for (int j = 1; j <= S.NPT; ++j) T(j) = temperature(c, k, S.XS(j), S.YS(j));
-}
-
-ts::FileSet openFiles(const std::string& base) {
-    ts::FileSet F;
-    F.base = base;
-    F.log = ts::io::OutputFile::create(base + ".log");
-    F.dis = ts::io::OutputFile::create(base + ".dis");
-    F.scs = ts::io::OutputFile::create(base + ".scs");
-    F.sss = ts::io::OutputFile::create(base + ".sss");
-    F.nod = ts::io::OutputFile::create(base + ".nod");
-    F.ele = ts::io::OutputFile::create(base + ".ele");
-    F.pra = ts::io::OutputFile::create(base + ".pra");
-    return F;
 }
 
 // What the child reports for one model.
@@ -320,19 +230,6 @@ bool runChild(const Case& c, int steps, const std::string& base, Report& out) {
     int status = 0;
     waitpid(pid, &status, 0);
     return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-double slope(const std::vector<double>& n, const std::vector<double>& t) {
-    const std::size_t m = n.size();
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (std::size_t i = 0; i < m; ++i) {
-        const double x = std::log(n[i]), y = std::log(t[i]);
-        sx += x;
-        sy += y;
-        sxx += x * x;
-        sxy += x * y;
-    }
-    return (m * sxy - sx * sy) / (m * sxx - sx * sx);
 }
 
 std::string loadAverage() {

@@ -30,6 +30,7 @@
 #include <Eigen/SparseCholesky>
 #include <Eigen/SparseCore>
 
+#include "bench_models.hpp"
 #include "input/rdinp.hpp"
 #include "io/records.hpp"
 #include "model/file_set.hpp"
@@ -46,11 +47,9 @@ extern "C" void dgemm_(const char* ta, const char* tb, const int* m, const int* 
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+using namespace ts::bench;  // the generated models (bench_models.hpp)
 
-struct Case {
-    int nx, ny, nlay;
+struct Case : ts::bench::Section {
     bool series;  // one of the growing series of 3-layer models (fitted)
 };
 
@@ -64,102 +63,9 @@ struct Case {
 constexpr int SPARSE_RUNS = 3;
 
 const std::vector<Case> CASES = {
-    {3, 2, 3, true},   {6, 3, 3, true},  {9, 4, 3, true},  {11, 6, 3, true},
-    {15, 6, 3, true},  {15, 8, 3, true}, {17, 8, 3, true}, {11, 7, 6, false},
+    {{3, 2, 3}, true},   {{6, 3, 3}, true},  {{9, 4, 3}, true},  {{11, 6, 3}, true},
+    {{15, 6, 3}, true},  {{15, 8, 3}, true}, {{17, 8, 3}, true}, {{11, 7, 6}, false},
 };
-
-constexpr double H = 0.2;  // element size in the section, m
-
-int sectionNode(const Case& c, int col, int row) { return row * (c.nx + 1) + col + 1; }
-
-// Temperature at time point k (day k - 1) of a section point: 20 C at the
-// start, the core rising towards 20 C + 25 K, the faces by 30 % of that.
-double temperature(const Case& c, int k, double x, double y) {
-    const double t = k - 1.0;
-    const double rise = 25.0 * (1.0 - std::exp(-0.7 * t));
-    const double u = 2.0 * x / (c.nx * H) - 1.0, v = 2.0 * y / (c.ny * H) - 1.0;
-    return 20.0 + rise * (1.0 - 0.35 * (u * u + v * v));
-}
-
-// The input items of a model, as the input stage leaves them.
-void fillInput(ts::ModelStore& S, const Case& c, int steps) {
-    S.NPT = (c.nx + 1) * (c.ny + 1);
-    S.NELC = c.nx * c.ny;
-    for (int row = 0; row <= c.ny; ++row)
-        for (int col = 0; col <= c.nx; ++col) {
-            const int n = sectionNode(c, col, row);
-            S.XS(n) = col * H;
-            S.YS(n) = row * H;
-        }
-    std::vector<int> edge;  // section elements along the edge, for the bars
-    for (int row = 0; row < c.ny; ++row)
-        for (int col = 0; col < c.nx; ++col) {
-            const int k = row * c.nx + col + 1;
-            S.KON(1, k) = sectionNode(c, col, row);
-            S.KON(2, k) = sectionNode(c, col + 1, row);
-            S.KON(3, k) = sectionNode(c, col + 1, row + 1);
-            S.KON(4, k) = sectionNode(c, col, row + 1);
-            if (row == 0 || col == 0 || row == c.ny - 1 || col == c.nx - 1) edge.push_back(k);
-        }
-    S.NGRP = 1;
-    S.IGFST(1) = 1;
-    S.IGLST(1) = S.NELC;
-    S.IPLC(1) = 1;
-    S.PRG(1) = 0.2;
-    S.SPRA(1) = 0.5;
-    S.SPRB(1) = 0.5;
-
-    S.NSS = static_cast<int>(edge.size());
-    S.NBREC(1) = 1;
-    S.NBG(1, 1) = S.NSS;
-    for (int b = 1; b <= S.NSS; ++b) {
-        const int k = edge[static_cast<std::size_t>(b - 1)];
-        S.BX(b) = S.XS(S.KON(1, k)) + 0.5 * H;
-        S.BY(b) = S.YS(S.KON(1, k)) + 0.5 * H;
-        S.BA(b) = 2.01e-4;
-        S.FYBAR(b) = 400.0;
-    }
-    S.THK = 6.0;
-    S.NLAY = c.nlay;
-    for (int s = 1; s <= S.NSS * S.NLAY; ++s) {
-        S.SLIP1(s) = 6.0e-4;
-        S.TAUMX(s) = 10.0;
-        S.ALPB(s) = 0.4;
-        S.RSLP2(s) = 1.0;
-        S.RSLP3(s) = 1.67;
-    }
-    S.ALPHA0 = 1.0e-5;
-    S.ES = 200000.0;
-    S.PKN = 1.0e6;
-    S.PCD1 = 3.0;
-    S.PCD2 = 15.0;
-    S.ITMAX = 30;
-
-    S.NTIM = steps + 1;
-    for (int k = 1; k <= S.NTIM; ++k) {
-        S.TIMES(k) = k - 1.0;
-        S.ETAB(1, k) = 30000.0;
-        S.QTAB(1, k) = 2.9;
-    }
-    S.NTP = S.NPT;
-}
-
-void setTemperatures(const ts::ModelStore& S0, const Case& c, int k, ts::Vec<double>& T) {
-    for (int j = 1; j <= S0.NPT; ++j) T(j) = temperature(c, k, S0.XS(j), S0.YS(j));
-}
-
-ts::FileSet openFiles(const std::string& base) {
-    ts::FileSet F;
-    F.base = base;
-    F.log = ts::io::OutputFile::create(base + ".log");
-    F.dis = ts::io::OutputFile::create(base + ".dis");
-    F.scs = ts::io::OutputFile::create(base + ".scs");
-    F.sss = ts::io::OutputFile::create(base + ".sss");
-    F.nod = ts::io::OutputFile::create(base + ".nod");
-    F.ele = ts::io::OutputFile::create(base + ".ele");
-    F.pra = ts::io::OutputFile::create(base + ".pra");
-    return F;
-}
 
 // The console records of the steps go to /dev/null while a path runs.
 class QuietConsole {
@@ -304,20 +210,6 @@ void timeSparseAlone(ts::ModelStore& S, Row& r) {
 
 double ms(double s) { return 1e3 * s; }
 double pct(double part, double whole) { return whole > 0 ? 100.0 * part / whole : 0.0; }
-
-// Least-squares slope of log(t) over log(n).
-double slope(const std::vector<double>& n, const std::vector<double>& t) {
-    const std::size_t m = n.size();
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (std::size_t i = 0; i < m; ++i) {
-        const double x = std::log(n[i]), y = std::log(t[i]);
-        sx += x;
-        sy += y;
-        sxx += x * x;
-        sxy += x * y;
-    }
-    return (m * sxy - sx * sy) / (m * sxx - sx * sx);
-}
 
 }  // namespace
 

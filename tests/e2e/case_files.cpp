@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "io/records.hpp"
+#include "support/run_folders.hpp"
 
 namespace e2e {
 
@@ -109,6 +110,18 @@ void writeExtrusionFile(const CaseSpec& c, const fs::path& file) {
 
 }  // namespace
 
+CaseSpec uniformlyWarmedCase(const std::string& base, std::vector<double> times, double jointQ) {
+    CaseSpec c;
+    c.base = base;
+    c.times = times;
+    c.temperature = [](int k, double, double) { return 20.0 + 5.0 * k; };
+    GroupSpec g;
+    g.E.assign(times.size(), 30000.0);
+    g.Q.assign(times.size(), jointQ);
+    c.groups = {g};
+    return c;
+}
+
 void writeCase(const CaseSpec& c, const fs::path& dir) {
     writeParameterFile(c, dir / (c.base + ".cpi"));
     writeSectionMesh(c, dir / (c.base + ".cm"));
@@ -140,19 +153,8 @@ fs::path runRoot() {
     return fs::path(tmp ? tmp : "/tmp") / ("thermstress-e2e-" + std::to_string(::getpid()));
 }
 
-// The run folders of a test program are removed when all its tests passed,
-// and kept for inspection otherwise.
-class RemoveRunFolders : public ::testing::Environment {
-public:
-    void TearDown() override {
-        if (::testing::UnitTest::GetInstance()->Passed()) {
-            std::error_code ec;
-            fs::remove_all(runRoot(), ec);
-        }
-    }
-};
 [[maybe_unused]] ::testing::Environment* const removeRunFolders =
-    ::testing::AddGlobalTestEnvironment(new RemoveRunFolders);
+    ::testing::AddGlobalTestEnvironment(new ts::test_support::RemoveRunFoldersWhenPassed(runRoot));
 
 }  // namespace
 

@@ -50,6 +50,10 @@ struct CaseSpec {
 // Writes base.cpi, .cm, .bar, .par into dir.
 void writeCase(const CaseSpec& c, const std::filesystem::path& dir);
 
+// The default 2 x 2 section without bars, one group of E = 30000 and joint
+// strength jointQ at every time point, warming by 5 K per time point from 20 C.
+CaseSpec uniformlyWarmedCase(const std::string& base, std::vector<double> times, double jointQ);
+
 // One block of a result file.
 struct ResultBlock {
     double time = 0.0;

@@ -21,16 +21,9 @@ namespace {
 
 using e2e::CaseSpec;
 
+// The 2 x 2 section warming by 5 K per time point (joint strength 1).
 CaseSpec small(const std::string& base, std::vector<double> times) {
-    CaseSpec c;
-    c.base = base;
-    c.times = times;
-    c.temperature = [](int k, double, double) { return 20.0 + 5.0 * k; };
-    e2e::GroupSpec g;
-    g.E.assign(times.size(), 30000.0);
-    g.Q.assign(times.size(), 1.0);
-    c.groups = {g};
-    return c;
+    return e2e::uniformlyWarmedCase(base, times, 1.0);
 }
 
 std::size_t filesIn(const fs::path& dir) {

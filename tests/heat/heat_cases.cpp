@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/run_folders.hpp"
+
 namespace heat_test {
 
 namespace {
@@ -104,18 +106,8 @@ namespace {
 
 fs::path runRoot() { return fs::temp_directory_path() / ("thermheat-tests-" + std::to_string(::getpid())); }
 
-// The run folders are removed when every test passed, kept for inspection otherwise.
-class RemoveRunFolders : public ::testing::Environment {
-public:
-    void TearDown() override {
-        if (::testing::UnitTest::GetInstance()->Passed()) {
-            std::error_code ec;
-            fs::remove_all(runRoot(), ec);
-        }
-    }
-};
 [[maybe_unused]] ::testing::Environment* const removeRunFolders =
-    ::testing::AddGlobalTestEnvironment(new RemoveRunFolders);
+    ::testing::AddGlobalTestEnvironment(new ts::test_support::RemoveRunFoldersWhenPassed(runRoot));
 
 }  // namespace
 
