@@ -5,7 +5,7 @@
 # The results are written beside the example's input files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh thermstress
+tools/setup.sh thermstress thermheat
 cd examples/wall
 ../../build/thermheat wall.toml
 ../../build/thermstress wall
