@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,7 +22,7 @@
 #include "io/fatal.hpp"
 #include "io/records.hpp"
 #include "model/step_model.hpp"
-#include "solve/step_driver.hpp"
+#include "run/step_driver.hpp"
 
 namespace ts {
 
@@ -56,31 +55,26 @@ std::vector<std::string> splitFiles(std::string_view data) {
     return parts;
 }
 
-void readTemperatures(io::InputFile& tpe, int NTP, Vec<double, MXSECN>& T) {
+void readTemperatures(io::InputFile& tpe, int NTP, Vec<double>& T) {
     std::vector<io::Target> targets;
     for (int i = 1; i <= NTP; ++i) targets.emplace_back(&T(i));
     tpe.read("10F8.2", targets);
 }
 
-// A fresh store for every input costs more than the input stage itself (the
-// dense global matrix alone is 72 MB): one store is kept and every item but
-// the name and GK is cleared before each input.  GK needs no clearing: the
-// step solution clears the part it uses before it assembles.
-ModelStore& freshStore() {
-    static std::unique_ptr<ModelStore> store = makeStore();
-    ModelStore& S = *store;
-    char* const begin = reinterpret_cast<char*>(&S.NAM) + sizeof S.NAM;
-    char* const gk = reinterpret_cast<char*>(&S.GK);
-    char* const end = reinterpret_cast<char*>(&S) + sizeof S;
-    std::memset(begin, 0, static_cast<std::size_t>(gk - begin));
-    std::memset(gk + sizeof S.GK, 0, static_cast<std::size_t>(end - (gk + sizeof S.GK)));
-    S.NAM.clear();
-    return S;
+// A fresh store for every input, at the old fixed capacities but without the
+// dense global matrix (the step solution takes the sparse path): small enough
+// to build anew for each input.
+std::unique_ptr<ModelStore> freshStore() {
+    ModelSize z;
+    z.denseMatrix = false;
+    return makeStore(z);
 }
 
 // The run as the entry point does it, with every file in memory.
 void runInput(const std::vector<std::string>& files) {
-    ModelStore& S = freshStore();
+    const std::unique_ptr<ModelStore> store = freshStore();
+    ModelStore& S = *store;
+    Workspace WS;
     FileSet F;
     F.base = "fuzz";
     F.cpi = io::InputFile::fromText("fuzz.cpi", files[0]);
@@ -105,7 +99,7 @@ void runInput(const std::vector<std::string>& files) {
         readTemperatures(*tpe, S.NTP, S.TNOW);
         STEPMD(S, F);
         const int dofs = 3 * (S.NNODE + S.NSNODE) + 12;  // NDOF, before SOLV numbers them
-        if (S.ITS == 1 && dofs <= kSolvedDofs) SOLV(S, S.ITS, std::min(S.ITMAX, kMostPasses));
+        if (S.ITS == 1 && dofs <= kSolvedDofs) SOLV(S, WS, S.ITS, std::min(S.ITMAX, kMostPasses));
         for (int i = 1; i <= S.NTP; ++i) S.TPRE(i) = S.TNOW(i);
     }
 }
