@@ -10,10 +10,11 @@ tools/setup.sh
 (cd build && ctest --output-on-failure -j"$(nproc)")
 
 # the sanitizer build: the program, the end-to-end tests and the fuzzer; the
-# example is left to the normal pass (its dense reference run alone takes
-# minutes under the sanitizers)
+# runs of the wall examples are left to the normal pass (under the
+# sanitizers the dense reference run and the secant runs of the wall take
+# minutes each)
 cmake -S . -B build-asan -DTS_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-asan -j"$(nproc)" --target thermstress test_e2e input_stage_fuzz
 echo "end-to-end tests under AddressSanitizer and UBSan"
-(cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$(nproc)" -E '_NOT_BUILT|^Example\.')
+(cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$(nproc)" -E '_NOT_BUILT|^Example\.|^Iteration\.(CrackingWall|WhereTheInitial)|^ExtraResults\.OfTheExample|shipped_example')
 tools/fuzz.sh "${FUZZ_SECONDS:-20}"
