@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
-(cd build && ctest --output-on-failure -j"$(nproc)")
+(cd build && ctest --output-on-failure -j"$(nproc)") | tee build/ctest.log
 
 # the sanitizer build: the program, the end-to-end tests and the fuzzer; the
 # runs of the wall examples are left to the normal pass (under the
@@ -16,5 +16,12 @@ tools/setup.sh
 cmake -S . -B build-asan -DTS_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-asan -j"$(nproc)" --target thermstress test_e2e input_stage_fuzz
 echo "end-to-end tests under AddressSanitizer and UBSan"
-(cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$(nproc)" -E '_NOT_BUILT|^Example\.|^Iteration\.(CrackingWall|WhereTheInitial)|^ExtraResults\.OfTheExample|shipped_example')
+(cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$(nproc)" -E '_NOT_BUILT|^Example\.|^Iteration\.(CrackingWall|WhereTheInitial)|^ExtraResults\.OfTheExample|shipped_example') | tee build-asan/ctest.log
 tools/fuzz.sh "${FUZZ_SECONDS:-20}"
+
+# one closing line for both test passes (the fuzzer's report stands above it)
+total() { sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$1"; }
+failed() { sed -n 's/.*, \([0-9]*\) tests failed out of .*/\1/p' "$1"; }
+all=$(( $(total build/ctest.log) + $(total build-asan/ctest.log) ))
+bad=$(( $(failed build/ctest.log) + $(failed build-asan/ctest.log) ))
+echo "tests: $(( all - bad )) passed, $bad failed"
