@@ -29,9 +29,9 @@ ROOT = os.path.dirname(HERE)
 MAKE_WALL = os.path.join(ROOT, "examples", "wall", "make_wall.py")
 
 
-def numbers(spec):
+def numbers(text):
     out = []
-    for part in spec.split(","):
+    for part in text.split(","):
         if "-" in part:
             a, b = part.split("-")
             out += list(range(int(a), int(b) + 1))

@@ -74,11 +74,11 @@ TEST(BeyondTheOldCapacity, TwelveLiftsPlacedOneByOneCarryTheirStressesFromTheirP
     c.temperature = [](int k, double, double) { return 20.0 + k; };
     for (int g = 1; g <= 12; ++g) {
         c.elementGroup.push_back(g);
-        e2e::GroupSpec spec;
-        spec.iplc = g;
-        for (int k = 0; k <= 13; ++k) spec.E.push_back(k + 1 >= g ? E : 0.0);
-        spec.Q.assign(14, 1.0e5);
-        c.groups.push_back(spec);
+        e2e::GroupSpec lift;
+        lift.iplc = g;
+        for (int k = 0; k <= 13; ++k) lift.E.push_back(k + 1 >= g ? E : 0.0);
+        lift.Q.assign(14, 1.0e5);
+        c.groups.push_back(lift);
     }
     const fs::path dir = e2e::freshDir(c.base);
     e2e::writeCase(c, dir);

@@ -53,7 +53,7 @@ IterRun runCopy(const fs::path& src, const std::string& base, const std::string&
     return runIn(dir, base, iteration);
 }
 
-IterRun runSpec(const CaseSpec& c, const std::string& iteration) {
+IterRun runWithIteration(const CaseSpec& c, const std::string& iteration) {
     const fs::path dir = e2e::freshDir(c.base + "-" + (iteration.empty() ? "default" : iteration));
     e2e::writeCase(c, dir);
     return runIn(dir, c.base, iteration);
@@ -240,7 +240,7 @@ double envelope(double d, double R, double k, double pcd1, double pcd2) {
 
 TEST(Iteration, SecantStressOfASofteningSpringLiesOnItsSofteningLine) {
     const CaseSpec c = weakStrip("strip");
-    const IterRun run = runSpec(c, "secant");
+    const IterRun run = runWithIteration(c, "secant");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(notConverged(run), 0);
     const auto scs = results(run, c.base, ".scs"), dis = results(run, c.base, ".dis");
@@ -272,7 +272,7 @@ TEST(Iteration, JointForcesBalanceTheLoadAtTheBeamNodeForBothIterations) {
     const CaseSpec c = weakStrip("balance");
     const double I = c.width * std::pow(c.height, 3) / 12.0;
     for (const char* iteration : {"initial", "secant"}) {
-        const IterRun run = runSpec(c, iteration);
+        const IterRun run = runWithIteration(c, iteration);
         ASSERT_EQ(run.status, 0) << run.err;
         ASSERT_EQ(notConverged(run), 0) << iteration;
         const auto scs = results(run, c.base, ".scs");
@@ -315,8 +315,8 @@ CaseSpec cooledMember(const std::string& base, bool bars) {
 TEST(Iteration, AWholeJointCrackedConvergesOnItsBarsOrIsNamedAsWithoutEquilibrium) {
     for (bool bars : {true, false}) {
         const CaseSpec c = cooledMember(bars ? "cooledbars" : "cooled", bars);
-        const IterRun initial = runSpec(c, "initial");
-        const IterRun secant = runSpec(c, "secant");
+        const IterRun initial = runWithIteration(c, "initial");
+        const IterRun secant = runWithIteration(c, "secant");
         ASSERT_EQ(initial.status, 0) << initial.err;
         ASSERT_EQ(secant.status, 0) << secant.err;
         const int left = notConverged(initial);
