@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "input/rdinp.hpp"
 #include "io/records.hpp"
 #include "model/arrays.hpp"
 #include "model/file_set.hpp"
@@ -113,12 +114,7 @@ inline FileSet openFiles(const std::string& base) {
     FileSet F;
     F.base = base;
     F.log = io::OutputFile::create(base + ".log");
-    F.dis = io::OutputFile::create(base + ".dis");
-    F.scs = io::OutputFile::create(base + ".scs");
-    F.sss = io::OutputFile::create(base + ".sss");
-    F.nod = io::OutputFile::create(base + ".nod");
-    F.ele = io::OutputFile::create(base + ".ele");
-    F.pra = io::OutputFile::create(base + ".pra");
+    createResultFiles(F, base);
     return F;
 }
 

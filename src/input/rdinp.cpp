@@ -61,6 +61,15 @@ std::string fileBase(const std::string& NAM) {
     return clean.substr(0, clean.find_last_not_of(' ') + 1);  // npos + 1 == 0: all blank
 }
 
+void createResultFiles(FileSet& F, const std::string& base) {
+    F.dis = io::OutputFile::create(base + ".dis");
+    F.scs = io::OutputFile::create(base + ".scs");
+    F.sss = io::OutputFile::create(base + ".sss");
+    F.nod = io::OutputFile::create(base + ".nod");
+    F.ele = io::OutputFile::create(base + ".ele");
+    F.pra = io::OutputFile::create(base + ".pra");
+}
+
 void RDINP(ModelStore& S, FileSet& F, const std::string& NAM) {
     const std::string raw = padTo(NAM, MXNAME);
     const std::string clean = cleanName(raw);
@@ -81,14 +90,7 @@ void RDINP(ModelStore& S, FileSet& F, const std::string& NAM) {
     F.log = io::OutputFile::create(b + ".log");
     F.log->write("'nam=',A70", {raw});
     F.log->write("'nam=',A70", {clean});
-    // Every output starts empty, so that no result of an earlier run survives
-    // this one.
-    F.dis = io::OutputFile::create(b + ".dis");
-    F.scs = io::OutputFile::create(b + ".scs");
-    F.sss = io::OutputFile::create(b + ".sss");
-    F.nod = io::OutputFile::create(b + ".nod");
-    F.ele = io::OutputFile::create(b + ".ele");
-    F.pra = io::OutputFile::create(b + ".pra");
+    createResultFiles(F, b);
     // The temperature history is complete: the step loop reads it back from
     // F.tpePath.
     F.tpePath = b + ".tpe";

@@ -29,6 +29,10 @@ void RDINP(ModelStore& S, FileSet& F, const std::string& NAM);
 // history, into history.  F.base names the files in messages.
 void readInput(ModelStore& S, FileSet& F, io::OutputFile& history);
 
+// Creates the step result and echo files (.dis .scs .sss .nod .ele .pra) of
+// base, each empty, so that no result of an earlier run survives this one.
+void createResultFiles(FileSet& F, const std::string& base);
+
 // The readers, each on an already opened file (tests call them directly).
 // Each rejects a count beyond its capacity as soon as it is read, and what can
 // only be seen while reading (element numbering and group order of the
