@@ -57,6 +57,9 @@ Options (for mesh-convergence studies; neither changes the shipped example):
       python3 make_wall.py --cracking [OUTDIR]
                    the cracking variant, wall-cracking.*, by default into
                    ../wall-cracking
+      --restraint A,B   the axial and bending restraint factors A and B for
+                   every lift (a harsher member: 1,1 holds it in full)
+      --rise K     the adiabatic temperature rise ADIAB_RISE [K]
 Standard library only.
 """
 
@@ -470,8 +473,13 @@ if __name__ == "__main__":
             N_LAYERS = int(args[1])
         elif args[0] == "--refine" and len(args) > 1:
             refine = int(args[1])
+        elif args[0] == "--restraint" and len(args) > 1:
+            a, b = (float(v) for v in args[1].split(","))
+            RESTRAINT = [(a, b)] * len(PLACE_DAYS)
+        elif args[0] == "--rise" and len(args) > 1:
+            ADIAB_RISE = float(args[1])
         else:
-            sys.exit("usage: make_wall.py [--cracking] [--layers N] [--refine R] [OUTDIR]")
+            sys.exit("usage: make_wall.py [--cracking] [--layers N] [--refine R] [--restraint A,B] [--rise K] [OUTDIR]")
         args = args[2:]
     here = os.path.dirname(os.path.abspath(__file__))
     write_files(args[0] if args else (os.path.join(here, "..", "wall-cracking") if BASE != "wall" else here), refine)

@@ -131,7 +131,7 @@ void prepareStep(ModelStore& S, Workspace& WS, bool secant) {
     times.assembly += seconds(t0, Clock::now());
 }
 
-void stepPass(ModelStore& S, Workspace& WS, int step, bool refactor, double scale) {
+void solvePass(ModelStore& S, Workspace& WS, int step, bool refactor) {
     StepTimes& times = WS.times;
     io::OutputFile& con = io::OutputFile::console();
     S.FINTE.clear(S.NEQ);
@@ -149,18 +149,23 @@ void stepPass(ModelStore& S, Workspace& WS, int step, bool refactor, double scal
     const bool firstPass = (S.ITER == 0);
     const Clock::time_point c0 = Clock::now();
     CALMAT(S, WS, S.ITER, step, refactor);
-    if (scale != 1.0)
-        for (int q = 1; q <= S.NEQ; ++q) S.DUEQ(q) *= scale;
-    const Clock::time_point c1 = Clock::now();
-    (firstPass ? times.firstSolve : times.solves) += seconds(c0, c1);
+    (firstPass ? times.firstSolve : times.solves) += seconds(c0, Clock::now());
     con.write("1X,'----After  CALMAT------'", {});
+}
+
+void applyIncrement(ModelStore& S, Workspace& WS) {
+    const Clock::time_point c0 = Clock::now();
     DISUPD(S);
     solidForces(S, WS.rule);
     familyForces(S);
     for (int k = 1; k <= S.NDOF; ++k)
         if (S.IEQ(k) != 0) S.FINTE(S.IEQ(k)) = S.FIDOF(k);
+    WS.times.forces += seconds(c0, Clock::now());
+}
+
+void measurePass(ModelStore& S, Workspace& WS, int step) {
+    StepTimes& times = WS.times;
     const bool finite = CONVCK(S, S.ITER);
-    times.forces += seconds(c1, Clock::now());
     ++times.passes;
     writePassRecord(S.CONV, S.ITER, step);
     if (!finite) {
@@ -175,6 +180,12 @@ void stepPass(ModelStore& S, Workspace& WS, int step, bool refactor, double scal
     }
 }
 
+void stepPass(ModelStore& S, Workspace& WS, int step, bool refactor) {
+    solvePass(S, WS, step, refactor);
+    applyIncrement(S, WS);
+    measurePass(S, WS, step);
+}
+
 void finishStep(ModelStore& S, Workspace& WS, int step) {
     IterationRecord& rec = WS.iteration;
     ++rec.steps;
@@ -182,11 +193,11 @@ void finishStep(ModelStore& S, Workspace& WS, int step) {
         writeNotConverged(S.CONV);
         rec.unconverged.push_back(step);
         const bool named = !rec.noEquilibrium.empty() && rec.noEquilibrium.back() == step;
-        if (rec.report && !named && jointLostStrength(S)) {
+        if (rec.report && !named && jointWithoutEquilibrium(S)) {
             rec.noEquilibrium.push_back(step);
             std::fprintf(stderr,
-                         "step %d: no equilibrium: the whole joint section has lost its strength, so the "
-                         "restraint force at the beam node has nothing to hold it\n",
+                         "step %d: no equilibrium: the whole joint section has lost its strength and no bar "
+                         "crosses it, so the restraint force at the beam node has nothing to hold it\n",
                          step);
         }
     }

@@ -1,6 +1,7 @@
 // The secant iteration of a step and the automatic choice between it and the
 // initial-stiffness iteration.
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -80,11 +81,86 @@ constexpr int STALL_PASSES = 4;
 constexpr int LOST_PASSES = 5;
 constexpr double LOST_PROGRESS = 0.9;
 
+// The line search of a correction pass.  The work of the residual along the
+// solved increment, g(eta) = dU . R(u + eta dU) over the free equations, is
+// positive at eta = 0 (the matrix is positive definite); the share eta of
+// the increment is sought where g falls to LINE_TOLERANCE of its start
+// value: beyond 1 by extrapolation while the laws are softer than the
+// matrix (a yielded bar, a spring on its softening line), below 1 by
+// regula falsi once g has changed sign (a pass that overshoots a kink of a
+// law, such as the stiff unloading of a bond on its residual plateau).
+constexpr double LINE_TOLERANCE = 0.5;
+constexpr int LINE_EVALUATIONS = 6;
+constexpr double LINE_SMALLEST = 0.05;
+constexpr double LINE_LARGEST = 4.0;
+
+double residualWork(const ModelStore& S, const Vec<double>& dU, bool atStart) {
+    double g = 0.0;
+    for (int j = 1; j <= S.NFRE; ++j) {
+        const int q = S.LFRE(j);
+        g += dU(q) * (atStart ? S.RESID(q) : S.FTOT(q) - S.FINTE(q));
+    }
+    return g;
+}
+
+// Adds share * dU to the displacements and forms the internal forces anew.
+// The solids and the beam carry their stresses by increments, linear in
+// the displacement increment; the joint springs, bars and bond are evaluated
+// from the displacements against the history held in `history`.
+void moveAlong(ModelStore& S, Workspace& WS, const Vec<double>& dU, double share,
+               const PairHistoryState& history) {
+    S.FINTE.clear(S.NEQ);
+    S.FIDOF.clear(S.NDOF);
+    S.DUDOF.clear(S.NDOF);
+    for (int q = 1; q <= S.NEQ; ++q) S.DUEQ(q) = share * dU(q);
+    history.restore(S);
+    applyIncrement(S, WS);
+}
+
+// Called with the full increment applied; leaves the displacements and
+// internal forces at the share found and returns it.
+double lineSearch(ModelStore& S, Workspace& WS, const Vec<double>& dU, double g0,
+                  const PairHistoryState& history) {
+    if (!(g0 > 0.0)) return 1.0;
+    const double enough = LINE_TOLERANCE * g0;
+    double eta = 1.0, g = residualWork(S, dU, false);
+    double lo = 0.0, glo = g0;  // the largest share known to fall short (g > 0)
+    double hi = 0.0, ghi = 0.0;  // the smallest share known to overshoot (g < 0)
+    bool bracketed = false;
+    int side = 0;  // which end moved last: the Illinois halving of the other
+    for (int k = 1; k <= LINE_EVALUATIONS && std::fabs(g) > enough; ++k) {
+        double next;
+        if (g > 0.0 && !bracketed) {
+            if (eta >= LINE_LARGEST) break;
+            next = eta - g * (eta - lo) / (g - glo);
+            if (!(next > eta) || next > LINE_LARGEST) next = std::min(LINE_LARGEST, 2.0 * eta);
+            lo = eta, glo = g;
+        } else {
+            if (g > 0.0) {
+                lo = eta, glo = g;
+                if (side == 1) ghi *= 0.5;
+                side = 1;
+            } else {
+                if (eta <= LINE_SMALLEST) break;
+                hi = eta, ghi = g;
+                if (side == -1) glo *= 0.5;
+                side = -1;
+                bracketed = true;
+            }
+            next = std::max(hi - ghi * (hi - lo) / (ghi - glo), LINE_SMALLEST);
+        }
+        moveAlong(S, WS, dU, next - eta, history);
+        eta = next;
+        g = residualWork(S, dU, false);
+    }
+    return eta;
+}
+
 void reportNoEquilibrium(Workspace& WS, int step) {
     WS.iteration.noEquilibrium.push_back(step);
     std::fprintf(stderr,
-                 "step %d: no equilibrium: the whole joint section has lost its strength, so the restraint "
-                 "force at the beam node has nothing to hold it; the step ends unconverged\n",
+                 "step %d: no equilibrium: the whole joint section has lost its strength and no bar crosses it, "
+                 "so the restraint force at the beam node has nothing to hold it; the step ends unconverged\n",
                  step);
 }
 
@@ -113,7 +189,15 @@ void solveSecant(ModelStore& S, Workspace& WS, int step, int ITMAX) {
             WS.times.assembly += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         }
         if (trial) committed.restore(S);
-        stepPass(S, WS, step, refactor);
+        const bool correction = S.ITER > 0;
+        solvePass(S, WS, step, refactor);
+        PairHistoryState before;
+        before.save(S);
+        const Vec<double> dU = S.DUEQ;
+        const double g0 = correction ? residualWork(S, dU, true) : 0.0;
+        applyIncrement(S, WS);
+        if (correction) lineSearch(S, WS, dU, g0, before);
+        measurePass(S, WS, step);
         if (S.ITER == 0) break;
 
         // A crack that closes onto the least opening it reached meets a jump
@@ -129,7 +213,7 @@ void solveSecant(ModelStore& S, Workspace& WS, int step, int ITMAX) {
             trial = false;
         }
 
-        if (!jointLostStrength(S)) {
+        if (!jointWithoutEquilibrium(S)) {
             lostPasses = 0;
             continue;
         }

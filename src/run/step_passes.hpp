@@ -12,11 +12,17 @@ namespace ts {
 // Numbering, load vector, integration rule, ITER = 0 and the matrix of the
 // step start (secant: with the secant stiffness of the committed state).
 void prepareStep(ModelStore& S, Workspace& WS, bool secant);
-// One pass: CALMAT (refactor: factorise the re-formed matrix in a
-// correction pass), displacement update, internal forces, the measure and
-// its console record.  A residual that is not a number stops the run.
-// scale: the share of the solved increment applied (a damped pass).
-void stepPass(ModelStore& S, Workspace& WS, int step, bool refactor, double scale = 1.0);
+// One pass: solvePass, applyIncrement, measurePass.
+void stepPass(ModelStore& S, Workspace& WS, int step, bool refactor);
+// CALMAT (refactor: factorise the re-formed matrix in a correction pass):
+// DUEQ, the increment of the pass, with its console records.
+void solvePass(ModelStore& S, Workspace& WS, int step, bool refactor);
+// DUEQ added to the displacements (slaved dofs through their ties), the
+// internal forces of every family in FIDOF and FINTE.
+void applyIncrement(ModelStore& S, Workspace& WS);
+// The measure and its console record.  A residual that is not a number, or
+// a stop signal, ends the run.
+void measurePass(ModelStore& S, Workspace& WS, int step);
 // After the passes: "NOT CONVERGENCE" when ITER != 0, the laws' history of
 // the bars and their bond committed, FTOT brought up to date.
 void finishStep(ModelStore& S, Workspace& WS, int step);

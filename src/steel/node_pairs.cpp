@@ -49,6 +49,11 @@ bool jointLostStrength(const ModelStore& S) {
     return true;
 }
 
+bool jointWithoutEquilibrium(const ModelStore& S) {
+    const bool barsPlaced = S.ISTEEL != 0 && S.IPNST > 0 && S.ES > 0.0;
+    return !barsPlaced && jointLostStrength(S);
+}
+
 void NPINTF(ModelStore& S) {
     for (int j = 1; j <= S.NPAIR; ++j) {
         const int A = S.NPR(1, j), B = S.NPR(2, j);

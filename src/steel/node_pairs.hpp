@@ -13,6 +13,13 @@ void NPMATSecant(ModelStore& S);
 // yielded and stands open without stress, so the joint carries no force at
 // all across the section.
 bool jointLostStrength(const ModelStore& S);
+// True when nothing but the joint springs holds the member against the
+// restraint force at the beam node and the whole joint has lost its
+// strength: then no state of the member balances that force.  A bar placed
+// in the section runs from its held end at the joint to the tied face and,
+// hardening without limit, carries any force across an open joint, so with
+// such a bar the joint never stands without equilibrium.
+bool jointWithoutEquilibrium(const ModelStore& S);
 // Spring stresses PSIG from the law and the forces into FIDOF.
 void NPINTF(ModelStore& S);
 

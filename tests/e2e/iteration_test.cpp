@@ -191,6 +191,25 @@ TEST(Iteration, CrackingWallConvergesWithTheSecantIteration) {
     }
 }
 
+// A harsher member: the cracking wall held in full in every lift (restraint
+// factors 1, 1) with an adiabatic rise of 45 K (make_wall.py --cracking
+// --restraint 1,1 --rise 45).  The joint cracks through and the specified
+// iteration leaves 25 steps unconverged.  The bars cross the joint, so every
+// step has an equilibrium: the secant iteration with its line search finds
+// it, and names no step as without one.
+TEST(Iteration, HarsherMemberCrackedThroughConvergesOnItsBars) {
+    const fs::path src = e2e::dataDir() / "input" / "wall-harsh";
+    const IterRun initial = runCopy(src, "wall-cracking", "initial");
+    const IterRun secant = runCopy(src, "wall-cracking", "secant");
+    ASSERT_EQ(initial.status, 0) << initial.err;
+    ASSERT_EQ(secant.status, 0) << secant.err;
+    EXPECT_EQ(notConverged(initial), 25);
+    EXPECT_EQ(notConverged(secant), 0) << secant.err;
+    EXPECT_EQ(e2e::countOccurrences(secant.err, "no equilibrium"), 0) << secant.err;
+    // cracked through: every joint spring has cracked by the end
+    EXPECT_NE(secant.err.find("cracked joint springs: 104 of 104"), std::string::npos) << secant.err;
+}
+
 // A 0.2 x 0.2 section of 4 x 4 elements, one group, held in full; the
 // temperature of time point k is given.
 CaseSpec heldMember(const std::string& base, int ntim) {
