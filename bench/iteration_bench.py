@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Passes and time per step of the three iterations (--iteration=initial,
-secant, auto) on the cracking variant of the wall example, as shipped and
-refined to the old capacity of the store (about 1000 nodes).
+secant, auto) on the cracking variant of the wall example: as shipped,
+refined to the old capacity of the store (about 1000 nodes), and a harsher
+member held in full in every lift with a rise of 45 K, whose joint cracks
+through.
 
 Usage:  python3 bench/iteration_bench.py [path/to/thermstress]
         (default build/thermstress; the runs go to a temporary folder)
@@ -12,6 +14,7 @@ For each model and iteration it prints the steps, the passes per step (the
 """
 
 import contextlib
+import importlib
 import os
 import subprocess
 import sys
@@ -23,9 +26,13 @@ sys.path.insert(0, os.path.join(ROOT, "examples", "wall"))
 import make_wall  # noqa: E402
 
 
-def write_model(outdir, refined):
+def write_model(outdir, model):
+    importlib.reload(make_wall)
     make_wall.__dict__.update(make_wall.CRACKING)
-    if refined:
+    if model == "harsher":
+        make_wall.RESTRAINT = [(1.0, 1.0)] * len(make_wall.PLACE_DAYS)
+        make_wall.ADIAB_RISE = 45.0
+    if model == "refined":
         # a finer footing and one more layer: 992 model nodes
         make_wall.FOOT_X = [0.0, 0.15, 0.3, 0.45, 0.6, 0.75, 0.9, 1.05, 1.2, 1.35, 1.5,
                             1.65, 1.8, 1.95, 2.1, 2.25, 2.4]
@@ -53,12 +60,11 @@ def main():
     binary = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "thermstress"))
     print("| model | iteration | steps | passes/step | NOT CONVERGENCE | s/run | ms/step | ms/pass |")
     print("|---|---|---:|---:|---:|---:|---:|---:|")
-    for refined in (False, True):
+    for name in ("shipped", "refined", "harsher"):
         with tempfile.TemporaryDirectory() as tmp:
-            write_model(tmp, refined)
+            write_model(tmp, name)
             for iteration in ("initial", "secant", "auto"):
                 steps, passes, nc, seconds, summary = run(binary, tmp, iteration)
-                name = "refined" if refined else "shipped"
                 print(f"| {name} | {iteration} | {steps} | {passes / steps:.1f} | {nc} | {seconds:.1f} |"
                       f" {1000 * seconds / steps:.0f} | {1000 * seconds / passes:.1f} |", flush=True)
                 print(f"|   | {summary} |", file=sys.stderr)

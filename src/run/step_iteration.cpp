@@ -22,7 +22,40 @@ struct PairHistoryState {
 
     void save(const ModelStore& S) { PHIS = S.PHIS; }
     void restore(ModelStore& S) const { S.PHIS = PHIS; }
+    // Every pair but those marked in `ownHistory` back to the saved state.
+    void restoreExcept(ModelStore& S, const std::vector<char>& ownHistory) const {
+        for (int j = 1; j <= S.NPAIR; ++j) {
+            if (ownHistory[static_cast<std::size_t>(j)] != 0) continue;
+            for (int c = 1; c <= 3; ++c) S.PHIS(j, c) = PHIS(j, c);
+        }
+    }
 };
+
+// Axial opening of pair j.
+double pairOpening(const ModelStore& S, int j) {
+    return S.UDOF(3 * S.NPR(1, j) - 2) - S.UDOF(3 * S.NPR(2, j) - 2);
+}
+
+// A cracked spring that closes onto the least opening dMin it reached meets
+// a jump of its law: no stress above dMin, k delta below it.  Evaluated from
+// the step start in every pass, such a spring can swing across the jump for
+// ever.  Marks the springs that stand at their jump now, closed to between
+// dMin and JUMP_BAND times dMin; they keep their history from pass to pass
+// (as in the initial iteration), which makes their law continuous there.
+// A spring far below dMin is only passing through a wide swing of the
+// passes: marked there, it would keep a closing slope k into its reopening
+// and carry tension far above its strength, a mark the pass must not leave.
+constexpr double JUMP_BAND = 2.0;
+
+void markSpringsAtTheirJump(const ModelStore& S, const PairHistoryState& committed,
+                            std::vector<char>& ownHistory) {
+    for (int j = 1; j <= S.NPAIR; ++j) {
+        const PairHistory& h = committed.PHIS(j, 1);
+        const double delta = pairOpening(S, j);
+        if (h.yielded != 0 && h.dMin < 0.0 && delta <= h.dMin && delta >= JUMP_BAND * h.dMin)
+            ownHistory[static_cast<std::size_t>(j)] = 1;
+    }
+}
 
 // Everything a step's passes change, so that a step can be solved again from
 // its start: displacements, stresses, forces, the running maxima of the
@@ -176,7 +209,10 @@ void solveSecant(ModelStore& S, Workspace& WS, int step, int ITMAX) {
     PairHistoryState committed;
     committed.save(S);
     prepareStep(S, WS, true);
-    bool trial = true;  // the joint springs' history evaluated from the step start
+    // Pairs whose history runs from pass to pass; the others are evaluated
+    // from the step start in every pass.
+    std::vector<char> ownHistory(static_cast<std::size_t>(S.NPAIR) + 1, 0);
+    bool stalledOnce = false;
     int lostPasses = 0, stalled = 0;
     double convWhenLost = 0.0, bestConv = 0.0;
     do {
@@ -188,7 +224,7 @@ void solveSecant(ModelStore& S, Workspace& WS, int step, int ITMAX) {
             assembleStiffness(S, WS, true);
             WS.times.assembly += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         }
-        if (trial) committed.restore(S);
+        committed.restoreExcept(S, ownHistory);
         const bool correction = S.ITER > 0;
         solvePass(S, WS, step, refactor);
         PairHistoryState before;
@@ -200,18 +236,16 @@ void solveSecant(ModelStore& S, Workspace& WS, int step, int ITMAX) {
         measurePass(S, WS, step);
         if (S.ITER == 0) break;
 
-        // A crack that closes onto the least opening it reached meets a jump
-        // of its law (no stress above that opening, k delta below it); with
-        // the history held at the step start the passes can swing across it
-        // for ever.  When the measure has not reached a new low for
-        // STALL_PASSES passes, the springs keep their history from pass to
-        // pass for the rest of the step, as the initial iteration does.
+        // When the measure has not reached a new low for STALL_PASSES
+        // passes, the springs standing at the jump of their law keep their
+        // history from then on; so do those that reach it later in the step.
         if (S.ITER == 1 || S.CONV < bestConv) {
             bestConv = S.CONV;
             stalled = 0;
         } else if (++stalled >= STALL_PASSES) {
-            trial = false;
+            stalledOnce = true;
         }
+        if (stalledOnce) markSpringsAtTheirJump(S, committed, ownHistory);
 
         if (!jointWithoutEquilibrium(S)) {
             lostPasses = 0;
