@@ -82,7 +82,9 @@ void stopIfSignalled(const ModelStore& S, int nstep) {
     fatalStop(std::string("STOPPED by ") + io::signalName(signal) + " " + done, 128 + signal);
 }
 
-int runAnalysis(const RunOptions& options) {
+}  // namespace
+
+int runAnalysis(const RunOptions& options, const StepObserver& afterStep) {
     const std::string NAM = options.base.substr(0, MXNAME);
     auto store = makeStore(modelSize(NAM, options.dense));
     ModelStore& S = *store;
@@ -114,6 +116,7 @@ int runAnalysis(const RunOptions& options) {
         readTemperatures(*tpe, S.NTP, S.TNOW);
         solveTimeStep(S, WS, F);
         extra.afterStep(S, WS.times.passes);
+        if (afterStep) afterStep(S);
         // every file holds the whole step (step 1: the model echo too)
         io::flushAll();
         report.stepDone(S, nstep, WS.times.passes);
@@ -125,8 +128,6 @@ int runAnalysis(const RunOptions& options) {
     report.summary();
     return 0;
 }
-
-}  // namespace
 
 int runMain(int argc, char** argv) {
     const CommandLine cmd = parseCommandLine(argc, argv);

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 
 #include "e2e/case_files.hpp"
+#include "run/entry.hpp"
+#include "support/console_capture.hpp"
 
 namespace fs = std::filesystem;
 
@@ -317,6 +319,81 @@ TEST(Iteration, JointForcesBalanceTheLoadAtTheBeamNodeForBothIterations) {
             // tolerance 0.001.
             EXPECT_NEAR(M, applied, 5e-3 * applied) << iteration << " step " << k + 1;
             EXPECT_NEAR(N, 0.0, 5e-3 * magnitude) << iteration << " step " << k + 1;
+        }
+    }
+}
+
+// The reactions the joint and the bars give at the end of every step of a
+// run made in this process: the internal forces at the restrained axial
+// dofs of the fixed copy of the joint face (the springs) and of the held bar
+// ends (the bar and the bond at its end), their moment about the beam axis,
+// and the loads applied at the beam node so far.
+struct Reactions {
+    double springN = 0, springM = 0, barN = 0, barM = 0;
+    double appliedN = 0, appliedM = 0;
+    double magnitude = 0;  // the sum of the reactions' magnitudes
+    bool converged = false;
+};
+
+std::vector<Reactions> reactionsOfRun(const CaseSpec& c, ts::Iteration strategy) {
+    const fs::path dir = e2e::freshDir(c.base + "-reactions");
+    e2e::writeCase(c, dir);
+    ts::RunOptions options;
+    options.base = c.base;
+    options.iteration.strategy = strategy;
+    options.extras.extras = false;
+    std::vector<Reactions> steps;
+    double N = 0, M = 0;
+    auto observe = [&](const ts::ModelStore& S) {
+        // the beam-node loads of the step (they are increments)
+        N += S.FLOAD(S.LDOF(1));
+        M += S.FLOAD(S.LDOF(2));
+        Reactions r;
+        r.appliedN = N;
+        r.appliedM = M;
+        r.converged = S.ITER == 0;
+        const int fixedCopy = (S.NLAY + 1) * S.NPT, heldBars = S.NNODE + S.NSNODE - S.NSS;
+        for (int n = 1; n <= S.NNODE + S.NSNODE; ++n) {
+            const int q = S.IEQ(3 * n - 2);
+            if (S.IB(1, n) == 0 || q == 0) continue;
+            const double f = S.FINTE(q), arm = S.CZ(n) - S.YCS;
+            r.magnitude += std::fabs(f);
+            if (n > fixedCopy && n <= S.NNODE) r.springN += f, r.springM += f * arm;
+            else if (n > heldBars) r.barN += f, r.barM += f * arm;
+            else ADD_FAILURE() << "restrained axial dof at node " << n;
+        }
+        steps.push_back(r);
+    };
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    int status = -1;
+    ts::test_support::console([&] { status = ts::runAnalysis(options, observe); });
+    fs::current_path(here);
+    EXPECT_EQ(status, 0);
+    return steps;
+}
+
+// Equilibrium at convergence with bars: the weak strip with two bars in the
+// top fibre and two in the bottom one.  The spring forces at the fixed copy
+// and the forces at the held bar ends balance the axial force and the moment
+// applied at the beam node, for both iterations, in every step; the bars
+// carry a share of the moment worth checking.
+TEST(Iteration, JointAndBarReactionsBalanceTheBeamNodeLoadsForBothIterations) {
+    CaseSpec c = weakStrip("balancebars");
+    c.bars = {{0.04, 0.03, 2.0e-4}, {0.16, 0.03, 2.0e-4}, {0.04, 0.17, 2.0e-4}, {0.16, 0.17, 2.0e-4}};
+    c.groups[0].barCounts = {2};  // the bottom bars lie in group 1, the top ones in the weak strip
+    c.groups[1].barCounts = {2};
+    for (ts::Iteration strategy : {ts::Iteration::Initial, ts::Iteration::Secant}) {
+        const std::vector<Reactions> steps = reactionsOfRun(c, strategy);
+        ASSERT_EQ(steps.size(), 3u);
+        for (std::size_t k = 0; k < steps.size(); ++k) {
+            const Reactions& r = steps[k];
+            SCOPED_TRACE((strategy == ts::Iteration::Initial ? "initial, step " : "secant, step ") +
+                         std::to_string(k + 1));
+            ASSERT_TRUE(r.converged);
+            EXPECT_NEAR(r.springN + r.barN, -r.appliedN, 5e-3 * r.magnitude);
+            EXPECT_NEAR(r.springM + r.barM, -r.appliedM, 5e-3 * std::fabs(r.appliedM));
+            EXPECT_GT(std::fabs(r.barM), 0.05 * std::fabs(r.appliedM));
         }
     }
 }
