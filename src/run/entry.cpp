@@ -49,25 +49,20 @@ ModelSize modelSize(const std::string& NAM, bool dense) {
 }
 
 // What the run tells on standard error beside the console: one line per
-// step when asked (or when standard error is a terminal), and a summary.
+// step when asked (or when standard error is a terminal), and a summary of
+// the steps the iteration has counted.
 struct RunReport {
     bool progress = false;
-    int steps = 0;
-    int notConverged = 0;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
-    void stepDone(const ModelStore& S, int nstep, int passes) {
-        ++steps;
-        const bool converged = S.ITER == 0;
-        if (!converged) ++notConverged;
+    void stepDone(const ModelStore& S, int nstep, int passes) const {
         if (!progress) return;
         std::fprintf(stderr, "thermstress: step %d of %d, day %.3f, %d passes, %s\n", S.ITS, nstep, S.TIME,
-                     passes, converged ? "converged" : "NOT converged");
+                     passes, S.ITER == 0 ? "converged" : "NOT converged");
     }
-    void summary() const {
+    void summary(const IterationRecord& steps) const {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::fprintf(stderr, "thermstress: %d steps, %d not converged, run time %.1f s\n", steps, notConverged,
-                     seconds);
+        std::fprintf(stderr, "thermstress: %s, run time %.1f s\n", iterationSummary(steps).c_str(), seconds);
     }
 };
 
@@ -124,8 +119,7 @@ int runAnalysis(const RunOptions& options, const StepObserver& afterStep) {
     }
     io::flushAll();
     extra.finish(S);
-    if (WS.iteration.report) std::fputs(iterationSummary(WS.iteration).c_str(), stderr);
-    report.summary();
+    report.summary(WS.iteration);
     return 0;
 }
 

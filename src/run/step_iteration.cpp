@@ -274,7 +274,7 @@ void solveAuto(ModelStore& S, Workspace& WS, int step, int ITMAX) {
 }
 
 std::string iterationSummary(const IterationRecord& rec) {
-    std::string s = "thermstress: " + std::to_string(rec.steps) + " steps, " +
+    std::string s = std::to_string(rec.steps) + " steps, " +
                     std::to_string(rec.unconverged.size()) + " not converged";
     if (!rec.unconverged.empty()) s += " (steps " + stepList(rec.unconverged) + ")";
     if (rec.strategy == Iteration::Auto)
@@ -283,7 +283,7 @@ std::string iterationSummary(const IterationRecord& rec) {
     if (!rec.noEquilibrium.empty())
         s += ", " + std::to_string(rec.noEquilibrium.size()) + " without equilibrium (steps " +
              stepList(rec.noEquilibrium) + ")";
-    return s + "\n";
+    return s;
 }
 
 }  // namespace ts

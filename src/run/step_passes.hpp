@@ -39,7 +39,10 @@ void solveSecant(ModelStore& S, Workspace& WS, int step, int ITMAX);
 // to its start and solved by the secant iteration.
 void solveAuto(ModelStore& S, Workspace& WS, int step, int ITMAX);
 
-// What the run says at its end about the steps its iteration left unsettled.
+// The steps of the run and those its iteration left unsettled, for the
+// summary at the end: "35 steps, 2 not converged (steps 11 12)", and with
+// the automatic iteration the steps solved again, and the steps found
+// without equilibrium.
 std::string iterationSummary(const IterationRecord& rec);
 
 }  // namespace ts
