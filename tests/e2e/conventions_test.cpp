@@ -5,7 +5,6 @@
 // case that must not warn, where it could be mistaken for one, is held
 // against its twin too, to show that the input really has no effect.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
@@ -29,26 +28,7 @@ using e2e::GroupSpec;
 constexpr const char* LATERAL = "warning: the joint springs hold the joint face sideways";
 constexpr const char* LOW_STRENGTH = "warning: lift ";
 
-struct SplitRun {
-    int status = -1;
-    std::string out;   // standard output: the console
-    std::string err;   // standard error: the warnings
-    fs::path dir;
-};
-
-// Runs the program with its console and its warnings in separate files.
-SplitRun runSplit(const fs::path& dir, const std::string& base) {
-    const std::string cmd = "cd '" + dir.string() + "' && '" + e2e::programPath() + "' '" + base +
-                            "' > stdout.txt 2> stderr.txt < /dev/null";
-    const int raw = std::system(cmd.c_str());
-    SplitRun r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = e2e::readText(dir / "stdout.txt");
-    r.err = e2e::readText(dir / "stderr.txt");
-    r.dir = dir;
-    return r;
-}
-
+// The lines of a text.
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> v;
     std::istringstream in(text);
@@ -212,14 +192,14 @@ TEST_P(ConventionWarnings, AppearExactlyWhenDueAndChangeNoOutput) {
     const Case& c = GetParam();
     const fs::path dir = e2e::freshDir("conv-" + caseName(c.what));
     const std::string base = c.write(dir);
-    const SplitRun run = runSplit(dir, base);
-    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const e2e::RunResult run = e2e::runProgram(dir, {base});
+    ASSERT_EQ(run.status, 0) << run.console << run.errors;
 
     // every warning on standard error is one of the two (run summaries may
     // stand beside them)
     int lateral = 0;
     std::vector<int> lifts;
-    for (const std::string& l : lines(run.err)) {
+    for (const std::string& l : lines(run.errors)) {
         if (l.find(LATERAL) != std::string::npos) {
             ++lateral;
             EXPECT_EQ(l.rfind(base + ".par, line 1: ", 0), 0u) << l;
@@ -231,19 +211,19 @@ TEST_P(ConventionWarnings, AppearExactlyWhenDueAndChangeNoOutput) {
             ADD_FAILURE() << "unexpected warning on standard error: " << l;
         }
     }
-    EXPECT_EQ(lateral, c.lateral ? 1 : 0) << run.err;
-    EXPECT_EQ(lifts, c.lowLifts) << run.err;
-    EXPECT_EQ(run.out.find("warning"), std::string::npos) << "a warning reached the console";
+    EXPECT_EQ(lateral, c.lateral ? 1 : 0) << run.errors;
+    EXPECT_EQ(lifts, c.lowLifts) << run.errors;
+    EXPECT_EQ(run.console.find("warning"), std::string::npos) << "a warning reached the console";
 
     if (c.twin) {
         const fs::path twinDir = e2e::freshDir("conv-" + caseName(c.what) + "-twin");
         const std::string twinBase = c.twin(twinDir);
         ASSERT_EQ(twinBase, base);
-        const SplitRun twin = runSplit(twinDir, base);
-        ASSERT_EQ(twin.status, 0) << twin.out;
+        const e2e::RunResult twin = e2e::runProgram(twinDir, {base});
+        ASSERT_EQ(twin.status, 0) << twin.console;
         const auto cmp = e2e::compareRuns(twinDir, dir, base);
         EXPECT_TRUE(cmp.identical) << cmp.report;
-        EXPECT_EQ(run.out, twin.out);
+        EXPECT_EQ(run.console, twin.console);
     }
     if (c.reference) {
         // an independent implementation wrote these: equal to the printed digit

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 #include "e2e/case_files.hpp"
 #include "run/entry.hpp"
@@ -26,25 +25,14 @@ using e2e::ResultBlock;
 constexpr double E = 30000.0;
 constexpr double ALPHA = 1.0e-5;
 
-struct IterRun {
-    int status = -1;
-    std::string out, err;  // standard output (the console) and standard error
-    fs::path dir;
-};
+using IterRun = e2e::RunResult;
 
 // Runs the program on the input set `base` already in dir, with an
-// iteration option ("" for none); standard output and error kept apart.
+// iteration option ("" for none).
 IterRun runIn(const fs::path& dir, const std::string& base, const std::string& iteration) {
-    std::string cmd = "cd '" + dir.string() + "' && '" + e2e::programPath() + "' '" + base + "'";
-    if (!iteration.empty()) cmd += " --iteration=" + iteration;
-    cmd += " > stdout.txt 2> stderr.txt < /dev/null";
-    const int raw = std::system(cmd.c_str());
-    IterRun r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = e2e::readText(dir / "stdout.txt");
-    r.err = e2e::readText(dir / "stderr.txt");
-    r.dir = dir;
-    return r;
+    std::vector<std::string> args{base};
+    if (!iteration.empty()) args.push_back("--iteration=" + iteration);
+    return e2e::runProgram(dir, args);
 }
 
 // Copies the input files of `base` from src into a fresh folder and runs it.
@@ -65,7 +53,7 @@ std::vector<ResultBlock> results(const IterRun& r, const std::string& base, cons
     return e2e::readResults(r.dir / (base + ext));
 }
 
-int notConverged(const IterRun& r) { return e2e::countOccurrences(r.out, "NOT CONVERGENCE"); }
+int notConverged(const IterRun& r) { return e2e::countOccurrences(r.console, "NOT CONVERGENCE"); }
 
 // Every step of the stress files of b within 1 % of the largest stress of
 // that step in a, but the steps excused(step) says why not; returns the
@@ -116,7 +104,7 @@ struct OvershootMark {
 };
 
 void expectSameFiles(const IterRun& a, const IterRun& b, const std::string& base) {
-    EXPECT_EQ(a.out, b.out) << base << ": console";
+    EXPECT_EQ(a.console, b.console) << base << ": console";
     for (const char* ext : {".scs", ".sss", ".dis", ".log", ".pra", ".nod", ".ele"})
         EXPECT_EQ(e2e::readText(a.dir / (base + ext)), e2e::readText(b.dir / (base + ext))) << base << ext;
 }
@@ -133,16 +121,16 @@ TEST(Iteration, WhereTheInitialIterationConvergesAutoIsIdenticalAndSecantWithinO
     for (const char* ref : {"sq9", "sq9free", "bars2g"}) sets.push_back({e2e::dataDir() / "reference" / ref, ref});
     for (const Set& s : sets) {
         const IterRun initial = runCopy(s.dir, s.base, "");
-        ASSERT_EQ(initial.status, 0) << initial.out;
+        ASSERT_EQ(initial.status, 0) << initial.console;
         ASSERT_EQ(notConverged(initial), 0) << s.base;
         // no option: no report of the iteration on standard error
-        EXPECT_EQ(initial.err.find("solved again"), std::string::npos) << s.base << initial.err;
+        EXPECT_EQ(initial.errors.find("solved again"), std::string::npos) << s.base << initial.errors;
         const IterRun automatic = runCopy(s.dir, s.base, "auto");
         const IterRun secant = runCopy(s.dir, s.base, "secant");
-        ASSERT_EQ(automatic.status, 0) << automatic.err;
-        ASSERT_EQ(secant.status, 0) << secant.err;
+        ASSERT_EQ(automatic.status, 0) << automatic.errors;
+        ASSERT_EQ(secant.status, 0) << secant.errors;
         expectSameFiles(initial, automatic, s.base);
-        EXPECT_NE(automatic.err.find("0 not converged, 0 solved again"), std::string::npos) << automatic.err;
+        EXPECT_NE(automatic.errors.find("0 not converged, 0 solved again"), std::string::npos) << automatic.errors;
         EXPECT_EQ(notConverged(secant), 0) << s.base;
         const OvershootMark mark{results(initial, s.base, ".scs"), results(initial, s.base, ".dis"),
                                  results(secant, s.base, ".scs"), results(secant, s.base, ".dis")};
@@ -168,19 +156,19 @@ TEST(Iteration, CrackingWallConvergesWithTheSecantIteration) {
     const IterRun secant = runCopy(src, "wall-cracking", "secant");
     const IterRun automatic = runCopy(src, "wall-cracking", "auto");
     for (const IterRun* r : {&initial, &secant, &automatic}) {
-        ASSERT_EQ(r->status, 0) << r->err;
-        EXPECT_EQ(e2e::countOccurrences(r->out, " Day"), 35);
+        ASSERT_EQ(r->status, 0) << r->errors;
+        EXPECT_EQ(e2e::countOccurrences(r->console, " Day"), 35);
     }
     EXPECT_EQ(notConverged(initial), 22);
-    EXPECT_EQ(notConverged(secant), 0) << secant.err;
-    EXPECT_EQ(notConverged(automatic), 0) << automatic.err;
+    EXPECT_EQ(notConverged(secant), 0) << secant.errors;
+    EXPECT_EQ(notConverged(automatic), 0) << automatic.errors;
     // the run's summary counts what the console names
-    EXPECT_NE(initial.err.find("35 steps, 22 not converged"), std::string::npos) << initial.err;
-    EXPECT_NE(secant.err.find("35 steps, " + std::to_string(notConverged(secant)) + " not converged"),
+    EXPECT_NE(initial.errors.find("35 steps, 22 not converged"), std::string::npos) << initial.errors;
+    EXPECT_NE(secant.errors.find("35 steps, " + std::to_string(notConverged(secant)) + " not converged"),
               std::string::npos)
-        << secant.err;
+        << secant.errors;
     // auto names every step it solved again, the 22 among them
-    EXPECT_GE(e2e::countOccurrences(automatic.err, "solved again from its start by the secant iteration"), 22);
+    EXPECT_GE(e2e::countOccurrences(automatic.errors, "solved again from its start by the secant iteration"), 22);
     // up to day 5.25 (steps 1-10) nothing has cracked: both iterations agree
     const auto a = results(initial, "wall-cracking", ".scs"), b = results(secant, "wall-cracking", ".scs");
     for (int k = 0; k < 10; ++k) {
@@ -206,15 +194,15 @@ TEST(Iteration, HarsherMemberCrackedThroughConvergesOnItsBars) {
     const fs::path src = e2e::dataDir() / "input" / "wall-harsh";
     const IterRun initial = runCopy(src, "wall-cracking", "initial");
     const IterRun secant = runCopy(src, "wall-cracking", "secant");
-    ASSERT_EQ(initial.status, 0) << initial.err;
-    ASSERT_EQ(secant.status, 0) << secant.err;
+    ASSERT_EQ(initial.status, 0) << initial.errors;
+    ASSERT_EQ(secant.status, 0) << secant.errors;
     EXPECT_EQ(notConverged(initial), 25);
-    EXPECT_LE(notConverged(secant), 1) << secant.err;
-    EXPECT_EQ(e2e::countOccurrences(secant.err, "no equilibrium"), 0) << secant.err;
+    EXPECT_LE(notConverged(secant), 1) << secant.errors;
+    EXPECT_EQ(e2e::countOccurrences(secant.errors, "no equilibrium"), 0) << secant.errors;
     // the joint cracks nearly through: all but the springs at the top of the wall
-    const std::size_t at = secant.err.find("cracked joint springs: ");
-    ASSERT_NE(at, std::string::npos) << secant.err;
-    EXPECT_GE(std::stoi(secant.err.substr(at + 23)), 90) << secant.err;
+    const std::size_t at = secant.errors.find("cracked joint springs: ");
+    ASSERT_NE(at, std::string::npos) << secant.errors;
+    EXPECT_GE(std::stoi(secant.errors.substr(at + 23)), 90) << secant.errors;
     for (const ResultBlock& b : results(secant, "wall-cracking", ".scs"))
         for (double s : b.values) EXPECT_LE(s, 2.9) << "day " << b.time;
 }
@@ -269,7 +257,7 @@ double envelope(double d, double R, double k, double pcd1, double pcd2) {
 TEST(Iteration, SecantStressOfASofteningSpringLiesOnItsSofteningLine) {
     const CaseSpec c = weakStrip("strip");
     const IterRun run = runWithIteration(c, "secant");
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(notConverged(run), 0);
     const auto scs = results(run, c.base, ".scs"), dis = results(run, c.base, ".dis");
     ASSERT_EQ(scs.size(), 3u);
@@ -301,7 +289,7 @@ TEST(Iteration, JointForcesBalanceTheLoadAtTheBeamNodeForBothIterations) {
     const double I = c.width * std::pow(c.height, 3) / 12.0;
     for (const char* iteration : {"initial", "secant"}) {
         const IterRun run = runWithIteration(c, iteration);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.status, 0) << run.errors;
         ASSERT_EQ(notConverged(run), 0) << iteration;
         const auto scs = results(run, c.base, ".scs");
         for (std::size_t k = 0; k < scs.size(); ++k) {
@@ -420,12 +408,12 @@ TEST(Iteration, AWholeJointCrackedConvergesOnItsBarsOrIsNamedAsWithoutEquilibriu
         const CaseSpec c = cooledMember(bars ? "cooledbars" : "cooled", bars);
         const IterRun initial = runWithIteration(c, "initial");
         const IterRun secant = runWithIteration(c, "secant");
-        ASSERT_EQ(initial.status, 0) << initial.err;
-        ASSERT_EQ(secant.status, 0) << secant.err;
+        ASSERT_EQ(initial.status, 0) << initial.errors;
+        ASSERT_EQ(secant.status, 0) << secant.errors;
         const int left = notConverged(initial);
         const int leftSecant = notConverged(secant);
-        const int named = e2e::countOccurrences(secant.err, "no equilibrium");
-        SCOPED_TRACE(std::string(bars ? "bars: " : "no bars: ") + initial.err + secant.err);
+        const int named = e2e::countOccurrences(secant.errors, "no equilibrium");
+        SCOPED_TRACE(std::string(bars ? "bars: " : "no bars: ") + initial.errors + secant.errors);
         EXPECT_GT(left, 0);
         // what the secant iteration leaves is named as without equilibrium
         EXPECT_EQ(leftSecant, named);
