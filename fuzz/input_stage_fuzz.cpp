@@ -55,12 +55,6 @@ std::vector<std::string> splitFiles(std::string_view data) {
     return parts;
 }
 
-void readTemperatures(io::InputFile& tpe, int NTP, Vec<double>& T) {
-    std::vector<io::Target> targets;
-    for (int i = 1; i <= NTP; ++i) targets.emplace_back(&T(i));
-    tpe.read("10F8.2", targets);
-}
-
 // A fresh store for every input, at the old fixed capacities but without the
 // dense global matrix (the step solution takes the sparse path): small enough
 // to build anew for each input.
@@ -92,11 +86,11 @@ void runInput(const std::vector<std::string>& files) {
     F.ele = io::OutputFile::inMemory("fuzz.ele");
     F.pra = io::OutputFile::inMemory("fuzz.pra");
     auto tpe = io::InputFile::fromText("fuzz.tpe", history->text());
-    tpe->read("I5,F10.3,I5", {&S.NSTEP, &S.TIME, &S.NTP});
-    readTemperatures(*tpe, S.NTP, S.TPRE);
+    readHistoryHeader(S, *tpe);
+    readHistoryTemperatures(*tpe, S.NTP, S.TPRE);
     const int nstep = S.NSTEP;
     for (S.ITS = 1; S.ITS <= nstep; ++S.ITS) {
-        readTemperatures(*tpe, S.NTP, S.TNOW);
+        readHistoryTemperatures(*tpe, S.NTP, S.TNOW);
         STEPMD(S, F);
         const int dofs = 3 * (S.NNODE + S.NSNODE) + 12;  // NDOF, before SOLV numbers them
         if (S.ITS == 1 && dofs <= kSolvedDofs) SOLV(S, WS, S.ITS, std::min(S.ITMAX, kMostPasses));

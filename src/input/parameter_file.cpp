@@ -45,6 +45,16 @@ void copyTemperatures(ModelStore& S, io::InputFile& cpi, io::OutputFile& tpe, Ve
 
 }  // namespace
 
+void readHistoryHeader(ModelStore& S, io::InputFile& tpe) {
+    tpe.read("I5,F10.3,I5", {&S.NSTEP, &S.TIME, &S.NTP});
+}
+
+void readHistoryTemperatures(io::InputFile& tpe, int NTP, Vec<double>& T) {
+    std::vector<io::Target> targets;
+    for (int i = 1; i <= NTP; ++i) targets.emplace_back(&T(i));
+    tpe.read("10F8.2", targets);
+}
+
 void readParameterFile(ModelStore& S, io::InputFile& cpi, io::OutputFile& tpe) {
     cpi.skip(4);  // title lines
 

@@ -45,4 +45,10 @@ void readExtrusionFile(ModelStore& S, io::InputFile& par);
 // Checks the input read so far; a violation ends the run naming file, item, limit.
 void checkInput(const ModelStore& S, const FileSet& F);
 
+// The temperature history read back by the step loop: its header (NSTEP,
+// the first time, NTP), then one block of NTP section-node temperatures per
+// time point, in the layouts the parameter file reader wrote them.
+void readHistoryHeader(ModelStore& S, io::InputFile& tpe);
+void readHistoryTemperatures(io::InputFile& tpe, int NTP, Vec<double>& T);
+
 }  // namespace ts

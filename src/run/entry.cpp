@@ -23,13 +23,6 @@ namespace ts {
 
 namespace {
 
-// Reads one block of NTP temperatures of the history file.
-void readTemperatures(io::InputFile& tpe, int NTP, Vec<double>& T) {
-    std::vector<io::Target> targets;
-    for (int i = 1; i <= NTP; ++i) targets.emplace_back(&T(i));
-    tpe.read("10F8.2", targets);
-}
-
 // The sizes of the store from the counts of the input files, read before any
 // output file is touched: a model beyond the limits, or beyond the dense
 // solver's capacity when --dense is asked for, stops here.
@@ -96,11 +89,11 @@ int runAnalysis(const RunOptions& options, const StepObserver& afterStep) {
 
     // the temperature history, read back from its start
     auto tpe = io::InputFile::open(F.tpePath);
-    tpe->read("I5,F10.3,I5", {&S.NSTEP, &S.TIME, &S.NTP});
+    readHistoryHeader(S, *tpe);
     if (S.NTP > S.SIZE.sectionNodes)
         fatalStop(F.tpePath + ": " + std::to_string(S.NTP) + " temperatures per time point exceed the capacity of " +
                   std::to_string(S.SIZE.sectionNodes));
-    readTemperatures(*tpe, S.NTP, S.TPRE);
+    readHistoryTemperatures(*tpe, S.NTP, S.TPRE);
     auto test = io::OutputFile::create("test");
     results::ExtraResults extra(options.extras, F.base);
 
@@ -108,7 +101,7 @@ int runAnalysis(const RunOptions& options, const StepObserver& afterStep) {
     S.ITS = 0;
     stopIfSignalled(S, nstep);
     for (S.ITS = 1; S.ITS <= nstep; ++S.ITS) {
-        readTemperatures(*tpe, S.NTP, S.TNOW);
+        readHistoryTemperatures(*tpe, S.NTP, S.TNOW);
         solveTimeStep(S, WS, F);
         extra.afterStep(S, WS.times.passes);
         if (afterStep) afterStep(S);
