@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Passes and time per step of the three iterations (--iteration=initial,
 secant, auto) on the cracking variant of the wall example: as shipped,
-refined to the old capacity of the store (about 1000 nodes), and a harsher
-member held in full in every lift with a rise of 45 K, whose joint cracks
-through.
+refined to the old capacity of the store (about 1000 nodes), every section
+element split 3 x 3 (3988 nodes, about 12,000 equations: the supernodal
+factorisation), and a harsher member held in full in every lift with a rise
+of 45 K, whose joint cracks through.
 
 Usage:  python3 bench/iteration_bench.py [path/to/thermstress]
         (default build/thermstress; the runs go to a temporary folder)
@@ -41,7 +42,7 @@ def write_model(outdir, model):
         make_wall.BARS[0] = ([("footing bottom", x, 0.07) for x in (0.075, 0.375, 0.675, 1.125, 1.275, 1.725, 2.025, 2.325)]
                              + [("footing top", x, 0.53) for x in (0.075, 0.675, 1.725, 2.325)])
     with contextlib.redirect_stdout(sys.stderr):  # the generator's report
-        make_wall.write_files(outdir)
+        make_wall.write_files(outdir, 3 if model == "split 3x3" else 1)
 
 
 def run(binary, folder, iteration):
@@ -60,7 +61,7 @@ def main():
     binary = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "thermstress"))
     print("| model | iteration | steps | passes/step | NOT CONVERGENCE | s/run | ms/step | ms/pass |")
     print("|---|---|---:|---:|---:|---:|---:|---:|")
-    for name in ("shipped", "refined", "harsher"):
+    for name in ("shipped", "refined", "split 3x3", "harsher"):
         with tempfile.TemporaryDirectory() as tmp:
             write_model(tmp, name)
             for iteration in ("initial", "secant", "auto"):

@@ -254,6 +254,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: large_bench [STEPS [MODELS [FIRST]]]   (STEPS >= 2, default 3)\n");
         return 2;
     }
+    ts::useOneBlasThread();  // as the program does
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("large_bench." + std::to_string(getpid()));
     fs::create_directories(dir);

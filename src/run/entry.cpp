@@ -18,6 +18,7 @@
 #include "run/options.hpp"
 #include "run/time_step.hpp"
 #include "run/step_passes.hpp"
+#include "solve/free_block.hpp"
 
 namespace ts {
 
@@ -74,6 +75,7 @@ void stopIfSignalled(const ModelStore& S, int nstep) {
 
 int runAnalysis(const RunOptions& options, const StepObserver& afterStep) {
     const std::string NAM = options.base.substr(0, MXNAME);
+    useOneBlasThread();
     auto store = makeStore(modelSize(NAM, options.dense));
     ModelStore& S = *store;
     S.NAM = NAM;

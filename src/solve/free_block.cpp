@@ -1,5 +1,6 @@
 #include "solve/free_block.hpp"
 
+#include <dlfcn.h>
 #include <suitesparse/cholmod.h>
 
 #include <Eigen/SparseCholesky>
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,12 @@
 #include "solve/system.hpp"
 
 namespace ts {
+
+void useOneBlasThread() {
+    if (std::getenv("OPENBLAS_NUM_THREADS") != nullptr || std::getenv("OMP_NUM_THREADS") != nullptr) return;
+    using SetThreads = void (*)(int);
+    if (void* f = dlsym(RTLD_DEFAULT, "openblas_set_num_threads")) reinterpret_cast<SetThreads>(f)(1);
+}
 
 using SpMat = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 

@@ -21,6 +21,15 @@ namespace ts {
 // beyond it the run stops with a message.
 void solveFreeBlock(ModelStore& S, Workspace& WS, double* BF, int& IND);
 
+// The BLAS under the supernodal factors in one thread, unless the user has
+// chosen (OPENBLAS_NUM_THREADS or OMP_NUM_THREADS set): the many small
+// triangular solves of the correction passes, each a wake-up of the BLAS
+// threads that then spin, cost five times their work on a two-core machine
+// (measured on the cracking wall refined to 12,000 equations: 94 against
+// 19 ms a pass), while the factorisation gains nothing measurable.  A BLAS
+// other than OpenBLAS is left as it is.
+void useOneBlasThread();
+
 // True when the factors of the current step are the sparse ones.
 bool freeBlockIsSparse(const Workspace& WS);
 
