@@ -80,6 +80,13 @@ void SparseStiffness::startValues() {
     missed_ = false;
 }
 
+bool SparseStiffness::startValuesFrom(const std::vector<double>& base) {
+    if (!patternReady_ || base.size() != values_.size()) return false;
+    std::copy(base.begin(), base.end(), values_.begin());
+    missed_ = false;
+    return true;
+}
+
 long SparseStiffness::find(int i, int j) const {
     const auto first = rowIndex_.begin() + colStart_[static_cast<std::size_t>(j) - 1];
     const auto last = rowIndex_.begin() + colStart_[static_cast<std::size_t>(j)];

@@ -28,6 +28,10 @@ public:
     void finishPattern();
     // Value pass: every value of the pattern set to zero.
     void startValues();
+    // Value pass from the values of an earlier pass in this pattern (a part
+    // of the matrix that does not change); false, and nothing done, when
+    // base does not fit the pattern.
+    bool startValuesFrom(const std::vector<double>& base);
 
     // Adds the element matrix K (n x n, column-major) at the positions pos
     // (1-based; those beyond order() are left out).  Positions are added

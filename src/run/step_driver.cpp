@@ -54,17 +54,48 @@ void familyStiffness(ModelStore& S, const Workspace& WS, bool secant) {
     }
 }
 
+// The secant iteration's matrix in two parts: what its passes do not change
+// (the solids, the beam and its ties) and the secant stiffness of the joint
+// springs, the bars and the bond.
+void unchangingStiffness(ModelStore& S, const Workspace& WS) {
+    for (int e = 1; e <= S.NEL; ++e) {
+        if (S.ISURF(e) != 0) continue;
+        STIF8(S, e, WS.rule);
+    }
+    if (S.IBMFAM != 0) {
+        STIFB(S);
+        STIFT(S);
+    }
+}
+
+void secantStiffness(ModelStore& S) {
+    if (S.IPAIR != 0) NPMATSecant(S);
+    if (S.ISTEEL != 0) {
+        STMATSecant(S);
+        BOmatSecant(S);
+    }
+}
+
 }  // namespace
 
-void assembleStiffness(ModelStore& S, Workspace& WS, bool secant) {
+void assembleStiffness(ModelStore& S, Workspace& WS, bool secant, bool newStep) {
     if (!S.GK.empty()) {
         clearGlobalMatrix(S);
         familyStiffness(S, WS, secant);
         return;
     }
+    SparseStiffness& K = S.KSP;
+    if (newStep) WS.unchangingStiffness.clear();
+    // A correction pass of the secant iteration adds the softening families
+    // to the unchanging part of its step.
+    if (secant && !WS.unchangingStiffness.empty() && K.order() == S.NEQ &&
+        K.startValuesFrom(WS.unchangingStiffness)) {
+        secantStiffness(S);
+        if (!K.missed()) return;
+    }
+    WS.unchangingStiffness.clear();
     // The pattern is built once for a step model; a value pass that finds an
     // entry outside it (the model changed) builds it anew and passes again.
-    SparseStiffness& K = S.KSP;
     for (int attempt = 1; attempt <= 2; ++attempt) {
         if (!K.hasPattern() || K.order() != S.NEQ || attempt == 2) {
             const Clock::time_point t0 = Clock::now();
@@ -74,8 +105,17 @@ void assembleStiffness(ModelStore& S, Workspace& WS, bool secant) {
             WS.times.pattern += seconds(t0, Clock::now());
         }
         K.startValues();
-        familyStiffness(S, WS, secant);
+        if (!secant) {
+            familyStiffness(S, WS, false);
+            if (!K.missed()) return;
+            continue;
+        }
+        unchangingStiffness(S, WS);
+        if (K.missed()) continue;
+        WS.unchangingStiffness = K.values();
+        secantStiffness(S);
         if (!K.missed()) return;
+        WS.unchangingStiffness.clear();
     }
 }
 
@@ -127,7 +167,7 @@ void prepareStep(ModelStore& S, Workspace& WS, bool secant) {
     loadVector(S);
     GAUSS8(WS.rule);
     S.ITER = 0;
-    assembleStiffness(S, WS, secant);
+    assembleStiffness(S, WS, secant, true);
     times.assembly += seconds(t0, Clock::now());
 }
 

@@ -16,7 +16,9 @@ void SOLV(ModelStore& S, Workspace& WS, int step, int ITMAX);
 // store has it, else the sparse KSP (its pattern built first when the step
 // model is new).  Can be repeated within a step with the same pattern.
 // secant: the joint springs, bars and bond with the secant stiffness of
-// their current state instead of the initial one.
-void assembleStiffness(ModelStore& S, Workspace& WS, bool secant = false);
+// their current state instead of the initial one; the rest of the sparse
+// matrix is formed once for a step (newStep) and kept in the workspace for
+// the passes that follow.
+void assembleStiffness(ModelStore& S, Workspace& WS, bool secant = false, bool newStep = false);
 
 }  // namespace ts

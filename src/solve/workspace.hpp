@@ -6,6 +6,7 @@
 // lives in file-scope or function-static variables, so two runs in one
 // process share nothing.
 #include <memory>
+#include <vector>
 
 #include "model/arrays.hpp"
 #include "solid/hexa.hpp"
@@ -49,6 +50,10 @@ struct Workspace {
     StepTimes times;
     IterationRecord iteration;  // the iteration of the steps and the steps it left unsettled
     int fallbacks = 0;  // steps solved by the dense LU because the sparse factors could not be trusted
+    // Secant iteration: the values of the sparse matrix from the solids, the
+    // beam and its ties alone, which the passes of a step do not change;
+    // empty when not formed for the current step model.
+    std::vector<double> unchangingStiffness;
 };
 
 }  // namespace ts
