@@ -31,11 +31,6 @@ struct PairHistoryState {
     }
 };
 
-// Axial opening of pair j.
-double pairOpening(const ModelStore& S, int j) {
-    return S.UDOF(3 * S.NPR(1, j) - 2) - S.UDOF(3 * S.NPR(2, j) - 2);
-}
-
 // A cracked spring that closes onto the least opening dMin it reached meets
 // a jump of its law: no stress above dMin, k delta below it.  Evaluated from
 // the step start in every pass, such a spring can swing across the jump for
@@ -203,30 +198,27 @@ std::string stepList(const std::vector<int>& steps) {
     return s;
 }
 
-}  // namespace
+// The passes of the secant iteration of one step, and what it watches over
+// them.
+class SecantPasses {
+public:
+    explicit SecantPasses(const ModelStore& S) : ownHistory_(static_cast<std::size_t>(S.NPAIR) + 1, 0) {
+        committed_.save(S);
+    }
 
-void solveSecant(ModelStore& S, Workspace& WS, int step, int ITMAX) {
-    PairHistoryState committed;
-    committed.save(S);
-    prepareStep(S, WS, true);
-    // Pairs whose history runs from pass to pass; the others are evaluated
-    // from the step start in every pass.
-    std::vector<char> ownHistory(static_cast<std::size_t>(S.NPAIR) + 1, 0);
-    bool stalledOnce = false;
-    int lostPasses = 0, stalled = 0;
-    double convWhenLost = 0.0, bestConv = 0.0;
-    do {
-        const bool refactor = S.ITER > 0;
-        if (refactor) {
-            // the secant of the last pass's trial state, then back to the
-            // committed history for the law
+    // One pass: the matrix re-formed with the secant of the last pass's
+    // trial state (a correction pass), the springs back to their committed
+    // history (but those that keep their own), the solution, the line
+    // search along it (a correction pass) and the measure.
+    void pass(ModelStore& S, Workspace& WS, int step) {
+        const bool correction = S.ITER > 0;
+        if (correction) {
             const auto t0 = std::chrono::steady_clock::now();
             assembleStiffness(S, WS, true);
             WS.times.assembly += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         }
-        committed.restoreExcept(S, ownHistory);
-        const bool correction = S.ITER > 0;
-        solvePass(S, WS, step, refactor);
+        committed_.restoreExcept(S, ownHistory_);
+        solvePass(S, WS, step, correction);
         PairHistoryState before;
         before.save(S);
         const Vec<double> dU = S.DUEQ;
@@ -234,29 +226,55 @@ void solveSecant(ModelStore& S, Workspace& WS, int step, int ITMAX) {
         applyIncrement(S, WS);
         if (correction) lineSearch(S, WS, dU, g0, before);
         measurePass(S, WS, step);
-        if (S.ITER == 0) break;
+    }
 
-        // When the measure has not reached a new low for STALL_PASSES
-        // passes, the springs standing at the jump of their law keep their
-        // history from then on; so do those that reach it later in the step.
-        if (S.ITER == 1 || S.CONV < bestConv) {
-            bestConv = S.CONV;
-            stalled = 0;
-        } else if (++stalled >= STALL_PASSES) {
-            stalledOnce = true;
+    // When the measure has not reached a new low for STALL_PASSES passes,
+    // the springs standing at the jump of their law keep their history from
+    // then on; so do those that reach it later in the step.
+    void watchStall(const ModelStore& S) {
+        if (S.ITER == 1 || S.CONV < bestConv_) {
+            bestConv_ = S.CONV;
+            stalled_ = 0;
+        } else if (++stalled_ >= STALL_PASSES) {
+            stalledOnce_ = true;
         }
-        if (stalledOnce) markSpringsAtTheirJump(S, committed, ownHistory);
+        if (stalledOnce_) markSpringsAtTheirJump(S, committed_, ownHistory_);
+    }
 
+    // True when the joint has stood without equilibrium for LOST_PASSES
+    // passes in a row without the measure falling below LOST_PROGRESS of
+    // its value at the first of them.
+    bool givenUp(const ModelStore& S) {
         if (!jointWithoutEquilibrium(S)) {
-            lostPasses = 0;
-            continue;
+            lostPasses_ = 0;
+            return false;
         }
-        if (lostPasses++ == 0) convWhenLost = S.CONV;
-        if (lostPasses >= LOST_PASSES && S.CONV > LOST_PROGRESS * convWhenLost) {
+        if (lostPasses_++ == 0) convWhenLost_ = S.CONV;
+        return lostPasses_ >= LOST_PASSES && S.CONV > LOST_PROGRESS * convWhenLost_;
+    }
+
+private:
+    PairHistoryState committed_;
+    std::vector<char> ownHistory_;  // pairs whose history runs from pass to pass
+    bool stalledOnce_ = false;
+    int stalled_ = 0, lostPasses_ = 0;
+    double bestConv_ = 0.0, convWhenLost_ = 0.0;
+};
+
+}  // namespace
+
+void solveSecant(ModelStore& S, Workspace& WS, int step, int ITMAX) {
+    SecantPasses passes(S);
+    prepareStep(S, WS, true);
+    do {
+        passes.pass(S, WS, step);
+        if (S.ITER == 0) break;
+        passes.watchStall(S);
+        if (passes.givenUp(S)) {
             reportNoEquilibrium(WS, step);
             break;
         }
-    } while (S.ITER > 0 && S.ITER <= ITMAX);
+    } while (S.ITER <= ITMAX);
 }
 
 void solveAuto(ModelStore& S, Workspace& WS, int step, int ITMAX) {

@@ -40,10 +40,14 @@ void NPMATSecant(ModelStore& S) {
     });
 }
 
+double pairOpening(const ModelStore& S, int j) {
+    return S.UDOF(3 * S.NPR(1, j) - 2) - S.UDOF(3 * S.NPR(2, j) - 2);
+}
+
 bool jointLostStrength(const ModelStore& S) {
     if (S.NPAIR == 0) return false;
     for (int j = 1; j <= S.NPAIR; ++j) {
-        const double delta = S.UDOF(3 * S.NPR(1, j) - 2) - S.UDOF(3 * S.NPR(2, j) - 2);
+        const double delta = pairOpening(S, j);
         if (S.PHIS(j, 1).yielded == 0 || !(delta > 0.0) || S.PSIG(j, 1) != 0.0) return false;
     }
     return true;
