@@ -3,7 +3,8 @@
 // form feed (\f).  The input stage reads and checks them; when it accepts
 // them, the model of every step is generated and the first step is solved
 // (small models only), so that an input the checks let through can be seen
-// to break nothing further on.
+// to break nothing further on.  The iteration of that step goes by the
+// input's length: initial, secant or auto in turn.
 //
 // A fatal condition (a refused input, a singular system) is an ordinary end
 // of a run: the fatalStop linked here throws FatalCondition, caught below, in
@@ -65,10 +66,11 @@ std::unique_ptr<ModelStore> freshStore() {
 }
 
 // The run as the entry point does it, with every file in memory.
-void runInput(const std::vector<std::string>& files) {
+void runInput(const std::vector<std::string>& files, Iteration strategy) {
     const std::unique_ptr<ModelStore> store = freshStore();
     ModelStore& S = *store;
     Workspace WS;
+    WS.iteration.strategy = strategy;
     FileSet F;
     F.base = "fuzz";
     F.cpi = io::InputFile::fromText("fuzz.cpi", files[0]);
@@ -110,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> files =
         splitFiles(std::string_view(reinterpret_cast<const char*>(data), size));
     try {
-        runInput(files);
+        constexpr Iteration strategies[] = {Iteration::Initial, Iteration::Secant, Iteration::Auto};
+        runInput(files, strategies[size % 3]);
     } catch (const FatalCondition& stop) {
         if (stop.status == EXIT_INTERNAL) {
             std::fprintf(stderr, "%s\n", stop.record.c_str());

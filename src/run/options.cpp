@@ -26,7 +26,8 @@ const OptionRow kOptions[] = {
      "is a terminal",
      [](RunOptions& o, std::string_view) { o.progress = true; return std::string(); }},
     {"--iteration", "initial|secant|auto",
-     "initial stiffness in every pass (the default), the secant stiffness re-formed in every pass, or initial "
+     "initial stiffness in every pass (the default), the secant stiffness re-formed in every pass with a line search "
+     "along each correction, or initial "
      "with the secant for a step that reaches the pass limit; the steps it settles are told on standard error",
      [](RunOptions& o, std::string_view v) {
          if (!iterationFromName(std::string(v), o.iteration.strategy))
