@@ -80,10 +80,10 @@ int expectStressesWithinOnePercent(const IterRun& a, const IterRun& b, const std
     return checked;
 }
 
-// A joint spring the specified iteration has marked as yielded (its stress
+// A joint spring the initial-stiffness iteration has marked as yielded (its stress
 // below PKN times its opening) while in the secant run it is still elastic
 // (stress = PKN times opening, to the printed digits): a correction pass of
-// the specified iteration overshot its strength and left the mark, though
+// the initial-stiffness iteration overshot its strength and left the mark, though
 // the converged stress stays below it.  The pairs around it then carry
 // what it does not.
 struct OvershootMark {
@@ -109,8 +109,8 @@ void expectSameFiles(const IterRun& a, const IterRun& b, const std::string& base
         EXPECT_EQ(e2e::readText(a.dir / (base + ext)), e2e::readText(b.dir / (base + ext))) << base << ext;
 }
 
-// Where the specified iteration converges in every step, the automatic mode
-// is the specified iteration to the byte and the secant iteration agrees to
+// Where the initial-stiffness iteration converges in every step, the automatic mode
+// is the initial-stiffness iteration to the byte and the secant iteration agrees to
 // 1 % of the step's largest stress.
 TEST(Iteration, WhereTheInitialIterationConvergesAutoIsIdenticalAndSecantWithinOnePercent) {
     struct Set {
@@ -136,7 +136,7 @@ TEST(Iteration, WhereTheInitialIterationConvergesAutoIsIdenticalAndSecantWithinO
                                  results(secant, s.base, ".scs"), results(secant, s.base, ".dis")};
         // The reference sets are excused nothing.  In the wall the six
         // footing-top pairs beside the wall (34-36, 42-44) carry such a mark
-        // of the specified iteration from day 7 on: the 15 steps before it
+        // of the initial-stiffness iteration from day 7 on: the 15 steps before it
         // (days 0.25 to 6.5) are checked.
         auto excused = [&](int k) { return s.base == "wall" && mark.anyIn(k); };
         const int checked = expectStressesWithinOnePercent(initial, secant, s.base, excused);
@@ -149,7 +149,7 @@ TEST(Iteration, WhereTheInitialIterationConvergesAutoIsIdenticalAndSecantWithinO
 }
 
 // The cracking variant of the wall: the joint of the footing cracks at day
-// 5.5 and the specified iteration leaves 22 steps unconverged.
+// 5.5 and the initial-stiffness iteration leaves 22 steps unconverged.
 TEST(Iteration, CrackingWallConvergesWithTheSecantIteration) {
     const fs::path src = e2e::examplesDir() / "wall-cracking";
     const IterRun initial = runCopy(src, "wall-cracking", "initial");
@@ -183,7 +183,7 @@ TEST(Iteration, CrackingWallConvergesWithTheSecantIteration) {
 
 // A harsher member: the cracking wall held in full in every lift (restraint
 // factors 1, 1) with an adiabatic rise of 45 K (make_wall.py --cracking
-// --restraint 1,1 --rise 45).  The joint cracks nearly through and the specified
+// --restraint 1,1 --rise 45).  The joint cracks nearly through and the initial-stiffness
 // iteration leaves 25 steps unconverged.  The bars cross the joint, so no
 // step is without an equilibrium: the secant iteration settles all but one
 // (day 12.25, left at a measure of 0.0055 against 0.005) and names none as
