@@ -219,12 +219,11 @@ public:
         }
         committed_.restoreExcept(S, ownHistory_);
         solvePass(S, WS, step, correction);
-        PairHistoryState before;
-        before.save(S);
-        const Vec<double> dU = S.DUEQ;
-        const double g0 = correction ? residualWork(S, dU, true) : 0.0;
+        beforePass_.save(S);
+        increment_ = S.DUEQ;
+        const double g0 = correction ? residualWork(S, increment_, true) : 0.0;
         applyIncrement(S, WS);
-        if (correction) lineSearch(S, WS, dU, g0, before);
+        if (correction) lineSearch(S, WS, increment_, g0, beforePass_);
         measurePass(S, WS, step);
     }
 
@@ -256,6 +255,10 @@ public:
 private:
     PairHistoryState committed_;
     std::vector<char> ownHistory_;  // pairs whose history runs from pass to pass
+    // the springs' history before the pass and the solved increment, kept
+    // for the line search (members, so that a pass allocates nothing)
+    PairHistoryState beforePass_;
+    Vec<double> increment_;
     bool stalledOnce_ = false;
     int stalled_ = 0, lostPasses_ = 0;
     double bestConv_ = 0.0, convWhenLost_ = 0.0;

@@ -25,41 +25,40 @@ using e2e::ResultBlock;
 constexpr double E = 30000.0;
 constexpr double ALPHA = 1.0e-5;
 
-using IterRun = e2e::RunResult;
 
 // Runs the program on the input set `base` already in dir, with an
 // iteration option ("" for none).
-IterRun runIn(const fs::path& dir, const std::string& base, const std::string& iteration) {
+e2e::RunResult runIn(const fs::path& dir, const std::string& base, const std::string& iteration) {
     std::vector<std::string> args{base};
     if (!iteration.empty()) args.push_back("--iteration=" + iteration);
     return e2e::runProgram(dir, args);
 }
 
 // Copies the input files of `base` from src into a fresh folder and runs it.
-IterRun runCopy(const fs::path& src, const std::string& base, const std::string& iteration) {
+e2e::RunResult runCopy(const fs::path& src, const std::string& base, const std::string& iteration) {
     const fs::path dir = e2e::freshDir(base + "-" + (iteration.empty() ? "default" : iteration));
     for (const char* ext : {".cpi", ".cm", ".bar", ".par"})
         fs::copy_file(src / (base + ext), dir / (base + ext));
     return runIn(dir, base, iteration);
 }
 
-IterRun runWithIteration(const CaseSpec& c, const std::string& iteration) {
+e2e::RunResult runWithIteration(const CaseSpec& c, const std::string& iteration) {
     const fs::path dir = e2e::freshDir(c.base + "-" + (iteration.empty() ? "default" : iteration));
     e2e::writeCase(c, dir);
     return runIn(dir, c.base, iteration);
 }
 
-std::vector<ResultBlock> results(const IterRun& r, const std::string& base, const char* ext) {
+std::vector<ResultBlock> results(const e2e::RunResult& r, const std::string& base, const char* ext) {
     return e2e::readResults(r.dir / (base + ext));
 }
 
-int notConverged(const IterRun& r) { return e2e::countOccurrences(r.console, "NOT CONVERGENCE"); }
+int notConverged(const e2e::RunResult& r) { return e2e::countOccurrences(r.console, "NOT CONVERGENCE"); }
 
 // Every step of the stress files of b within 1 % of the largest stress of
 // that step in a, but the steps excused(step) says why not; returns the
 // number of steps checked.
 template <class Excuse>
-int expectStressesWithinOnePercent(const IterRun& a, const IterRun& b, const std::string& base, Excuse excused) {
+int expectStressesWithinOnePercent(const e2e::RunResult& a, const e2e::RunResult& b, const std::string& base, Excuse excused) {
     int checked = 0;
     for (const char* ext : {".scs", ".sss"}) {
         const auto ra = results(a, base, ext), rb = results(b, base, ext);
@@ -103,7 +102,7 @@ struct OvershootMark {
     }
 };
 
-void expectSameFiles(const IterRun& a, const IterRun& b, const std::string& base) {
+void expectSameFiles(const e2e::RunResult& a, const e2e::RunResult& b, const std::string& base) {
     EXPECT_EQ(a.console, b.console) << base << ": console";
     for (const char* ext : {".scs", ".sss", ".dis", ".log", ".pra", ".nod", ".ele"})
         EXPECT_EQ(e2e::readText(a.dir / (base + ext)), e2e::readText(b.dir / (base + ext))) << base << ext;
@@ -120,13 +119,13 @@ TEST(Iteration, WhereTheInitialIterationConvergesAutoIsIdenticalAndSecantWithinO
     std::vector<Set> sets{{e2e::examplesDir() / "wall", "wall"}};
     for (const char* ref : {"sq9", "sq9free", "bars2g"}) sets.push_back({e2e::dataDir() / "reference" / ref, ref});
     for (const Set& s : sets) {
-        const IterRun initial = runCopy(s.dir, s.base, "");
+        const e2e::RunResult initial = runCopy(s.dir, s.base, "");
         ASSERT_EQ(initial.status, 0) << initial.console;
         ASSERT_EQ(notConverged(initial), 0) << s.base;
         // no option: no report of the iteration on standard error
         EXPECT_EQ(initial.errors.find("solved again"), std::string::npos) << s.base << initial.errors;
-        const IterRun automatic = runCopy(s.dir, s.base, "auto");
-        const IterRun secant = runCopy(s.dir, s.base, "secant");
+        const e2e::RunResult automatic = runCopy(s.dir, s.base, "auto");
+        const e2e::RunResult secant = runCopy(s.dir, s.base, "secant");
         ASSERT_EQ(automatic.status, 0) << automatic.errors;
         ASSERT_EQ(secant.status, 0) << secant.errors;
         expectSameFiles(initial, automatic, s.base);
@@ -152,10 +151,10 @@ TEST(Iteration, WhereTheInitialIterationConvergesAutoIsIdenticalAndSecantWithinO
 // 5.5 and the initial-stiffness iteration leaves 22 steps unconverged.
 TEST(Iteration, CrackingWallConvergesWithTheSecantIteration) {
     const fs::path src = e2e::examplesDir() / "wall-cracking";
-    const IterRun initial = runCopy(src, "wall-cracking", "initial");
-    const IterRun secant = runCopy(src, "wall-cracking", "secant");
-    const IterRun automatic = runCopy(src, "wall-cracking", "auto");
-    for (const IterRun* r : {&initial, &secant, &automatic}) {
+    const e2e::RunResult initial = runCopy(src, "wall-cracking", "initial");
+    const e2e::RunResult secant = runCopy(src, "wall-cracking", "secant");
+    const e2e::RunResult automatic = runCopy(src, "wall-cracking", "auto");
+    for (const e2e::RunResult* r : {&initial, &secant, &automatic}) {
         ASSERT_EQ(r->status, 0) << r->errors;
         EXPECT_EQ(e2e::countOccurrences(r->console, " Day"), 35);
     }
@@ -192,8 +191,8 @@ TEST(Iteration, CrackingWallConvergesWithTheSecantIteration) {
 // as one would that a swing of the passes had closed and then reopened.
 TEST(Iteration, HarsherMemberCrackedThroughConvergesOnItsBars) {
     const fs::path src = e2e::dataDir() / "input" / "wall-harsh";
-    const IterRun initial = runCopy(src, "wall-cracking", "initial");
-    const IterRun secant = runCopy(src, "wall-cracking", "secant");
+    const e2e::RunResult initial = runCopy(src, "wall-cracking", "initial");
+    const e2e::RunResult secant = runCopy(src, "wall-cracking", "secant");
     ASSERT_EQ(initial.status, 0) << initial.errors;
     ASSERT_EQ(secant.status, 0) << secant.errors;
     EXPECT_EQ(notConverged(initial), 25);
@@ -256,7 +255,7 @@ double envelope(double d, double R, double k, double pcd1, double pcd2) {
 
 TEST(Iteration, SecantStressOfASofteningSpringLiesOnItsSofteningLine) {
     const CaseSpec c = weakStrip("strip");
-    const IterRun run = runWithIteration(c, "secant");
+    const e2e::RunResult run = runWithIteration(c, "secant");
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(notConverged(run), 0);
     const auto scs = results(run, c.base, ".scs"), dis = results(run, c.base, ".dis");
@@ -288,7 +287,7 @@ TEST(Iteration, JointForcesBalanceTheLoadAtTheBeamNodeForBothIterations) {
     const CaseSpec c = weakStrip("balance");
     const double I = c.width * std::pow(c.height, 3) / 12.0;
     for (const char* iteration : {"initial", "secant"}) {
-        const IterRun run = runWithIteration(c, iteration);
+        const e2e::RunResult run = runWithIteration(c, iteration);
         ASSERT_EQ(run.status, 0) << run.errors;
         ASSERT_EQ(notConverged(run), 0) << iteration;
         const auto scs = results(run, c.base, ".scs");
@@ -406,8 +405,8 @@ CaseSpec cooledMember(const std::string& base, bool bars) {
 TEST(Iteration, AWholeJointCrackedConvergesOnItsBarsOrIsNamedAsWithoutEquilibrium) {
     for (bool bars : {true, false}) {
         const CaseSpec c = cooledMember(bars ? "cooledbars" : "cooled", bars);
-        const IterRun initial = runWithIteration(c, "initial");
-        const IterRun secant = runWithIteration(c, "secant");
+        const e2e::RunResult initial = runWithIteration(c, "initial");
+        const e2e::RunResult secant = runWithIteration(c, "secant");
         ASSERT_EQ(initial.status, 0) << initial.errors;
         ASSERT_EQ(secant.status, 0) << secant.errors;
         const int left = notConverged(initial);
