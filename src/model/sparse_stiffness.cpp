@@ -100,10 +100,4 @@ double* SparseStiffness::slot(int i, int j) {
     return k < 0 ? nullptr : &values_[static_cast<std::size_t>(k)];
 }
 
-double SparseStiffness::at(int i, int j) const {
-    if (!patternReady_ || i < 1 || j < 1 || i > n_ || j > n_) return 0.0;
-    const long k = find(i, j);
-    return k < 0 ? 0.0 : values_[static_cast<std::size_t>(k)];
-}
-
 }  // namespace ts

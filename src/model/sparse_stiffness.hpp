@@ -19,7 +19,6 @@ public:
     // Positions the matrix was built for; 0 before any pattern.
     int order() const { return n_; }
     bool hasPattern() const { return patternReady_; }
-    bool recording() const { return recording_; }
     bool missed() const { return missed_; }
 
     // Pattern pass: forget the pattern, then record the position lists of
@@ -42,8 +41,6 @@ public:
     const std::vector<int>& colStart() const { return colStart_; }
     const std::vector<int>& rowIndex() const { return rowIndex_; }
     const std::vector<double>& values() const { return values_; }
-    // Entry (i, j), 1-based; 0 where the pattern has none.
-    double at(int i, int j) const;
 
 private:
     long find(int i, int j) const;  // index of entry (i, j), 1-based; -1 outside the pattern

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <exception>
 #include <string>
-#include <vector>
 
 #include "input/conventions.hpp"
 #include "input/model_counts.hpp"

@@ -36,44 +36,41 @@ void clearGlobalMatrix(ModelStore& S) {
         for (int i = 1; i <= S.NEQ; ++i) S.GK(i, j) = 0.0;
 }
 
-// Every family adds its element matrices through the one scatter; secant:
-// the softening families with the secant stiffness of their current state.
-void familyStiffness(ModelStore& S, const Workspace& WS, bool secant) {
-    for (int e = 1; e <= S.NEL; ++e) {
-        if (S.ISURF(e) != 0) continue;  // tied solids are assembled with the beam
-        STIF8(S, e, WS.rule);
-    }
+// The families in the order of assembly: the solids (tied ones are
+// assembled with the beam), the softening families (secant: with the secant
+// stiffness of their current state), the beam and its ties.
+void solidStiffness(ModelStore& S, const Workspace& WS) {
+    for (int e = 1; e <= S.NEL; ++e)
+        if (S.ISURF(e) == 0) STIF8(S, e, WS.rule);
+}
+
+void softeningStiffness(ModelStore& S, bool secant) {
     if (S.IPAIR != 0) secant ? NPMATSecant(S) : NPMAT(S);
     if (S.ISTEEL != 0) {
         secant ? STMATSecant(S) : STMAT(S);
         secant ? BOmatSecant(S) : BOmat(S);
     }
-    if (S.IBMFAM != 0) {
-        STIFB(S);
-        STIFT(S);
-    }
+}
+
+void beamStiffness(ModelStore& S) {
+    if (S.IBMFAM == 0) return;
+    STIFB(S);
+    STIFT(S);
+}
+
+// Every family adds its element matrices through the one scatter.
+void familyStiffness(ModelStore& S, const Workspace& WS, bool secant) {
+    solidStiffness(S, WS);
+    softeningStiffness(S, secant);
+    beamStiffness(S);
 }
 
 // The secant iteration's matrix in two parts: what its passes do not change
 // (the solids, the beam and its ties) and the secant stiffness of the joint
 // springs, the bars and the bond.
 void unchangingStiffness(ModelStore& S, const Workspace& WS) {
-    for (int e = 1; e <= S.NEL; ++e) {
-        if (S.ISURF(e) != 0) continue;
-        STIF8(S, e, WS.rule);
-    }
-    if (S.IBMFAM != 0) {
-        STIFB(S);
-        STIFT(S);
-    }
-}
-
-void secantStiffness(ModelStore& S) {
-    if (S.IPAIR != 0) NPMATSecant(S);
-    if (S.ISTEEL != 0) {
-        STMATSecant(S);
-        BOmatSecant(S);
-    }
+    solidStiffness(S, WS);
+    beamStiffness(S);
 }
 
 }  // namespace
@@ -88,9 +85,8 @@ void assembleStiffness(ModelStore& S, Workspace& WS, bool secant, bool newStep) 
     if (newStep) WS.unchangingStiffness.clear();
     // A correction pass of the secant iteration adds the softening families
     // to the unchanging part of its step.
-    if (secant && !WS.unchangingStiffness.empty() && K.order() == S.NEQ &&
-        K.startValuesFrom(WS.unchangingStiffness)) {
-        secantStiffness(S);
+    if (secant && !WS.unchangingStiffness.empty() && K.startValuesFrom(WS.unchangingStiffness)) {
+        softeningStiffness(S, true);
         if (!K.missed()) return;
     }
     WS.unchangingStiffness.clear();
@@ -113,7 +109,7 @@ void assembleStiffness(ModelStore& S, Workspace& WS, bool secant, bool newStep) 
         unchangingStiffness(S, WS);
         if (K.missed()) continue;
         WS.unchangingStiffness = K.values();
-        secantStiffness(S);
+        softeningStiffness(S, true);
         if (!K.missed()) return;
         WS.unchangingStiffness.clear();
     }
@@ -171,12 +167,9 @@ void prepareStep(ModelStore& S, Workspace& WS, bool secant) {
     times.assembly += seconds(t0, Clock::now());
 }
 
-void solvePass(ModelStore& S, Workspace& WS, int step, bool refactor) {
+void solvePass(ModelStore& S, Workspace& WS, bool refactor) {
     StepTimes& times = WS.times;
     io::OutputFile& con = io::OutputFile::console();
-    S.FINTE.clear(S.NEQ);
-    S.FIDOF.clear(S.NDOF);
-    S.DUDOF.clear(S.NDOF);
     // Residual feedback at the load dofs; only the first pass reads RHS,
     // where RESID still holds what the previous step left.
     for (int i = 1; i <= 2; ++i) {
@@ -188,13 +181,16 @@ void solvePass(ModelStore& S, Workspace& WS, int step, bool refactor) {
     con.write("1X,'----Before CALMAT-------'", {});
     const bool firstPass = (S.ITER == 0);
     const Clock::time_point c0 = Clock::now();
-    CALMAT(S, WS, S.ITER, step, refactor);
+    CALMAT(S, WS, S.ITER, refactor);
     (firstPass ? times.firstSolve : times.solves) += seconds(c0, Clock::now());
     con.write("1X,'----After  CALMAT------'", {});
 }
 
 void applyIncrement(ModelStore& S, Workspace& WS) {
     const Clock::time_point c0 = Clock::now();
+    S.FINTE.clear(S.NEQ);
+    S.FIDOF.clear(S.NDOF);
+    S.DUDOF.clear(S.NDOF);
     DISUPD(S);
     solidForces(S, WS.rule);
     familyForces(S);
@@ -220,10 +216,19 @@ void measurePass(ModelStore& S, Workspace& WS, int step) {
     }
 }
 
-void stepPass(ModelStore& S, Workspace& WS, int step, bool refactor) {
-    solvePass(S, WS, step, refactor);
+void stepPass(ModelStore& S, Workspace& WS, int step) {
+    solvePass(S, WS, false);
     applyIncrement(S, WS);
     measurePass(S, WS, step);
+}
+
+void noteNoEquilibrium(IterationRecord& rec, int step, const char* tail) {
+    if (!rec.noEquilibrium.empty() && rec.noEquilibrium.back() == step) return;  // named already
+    rec.noEquilibrium.push_back(step);
+    std::fprintf(stderr,
+                 "step %d: no equilibrium: the whole joint section has lost its strength and no bar crosses it, "
+                 "so the restraint force at the beam node has nothing to hold it%s\n",
+                 step, tail);
 }
 
 void finishStep(ModelStore& S, Workspace& WS, int step) {
@@ -232,14 +237,7 @@ void finishStep(ModelStore& S, Workspace& WS, int step) {
     if (S.ITER != 0) {
         writeNotConverged(S.CONV);
         rec.unconverged.push_back(step);
-        const bool named = !rec.noEquilibrium.empty() && rec.noEquilibrium.back() == step;
-        if (rec.report && !named && jointWithoutEquilibrium(S)) {
-            rec.noEquilibrium.push_back(step);
-            std::fprintf(stderr,
-                         "step %d: no equilibrium: the whole joint section has lost its strength and no bar "
-                         "crosses it, so the restraint force at the beam node has nothing to hold it\n",
-                         step);
-        }
+        if (rec.report && jointWithoutEquilibrium(S)) noteNoEquilibrium(rec, step, "");
     }
     // each family commits the history of its laws for the next step (the
     // joint springs keep theirs as they go)
@@ -253,7 +251,7 @@ void finishStep(ModelStore& S, Workspace& WS, int step) {
 void solveInitial(ModelStore& S, Workspace& WS, int step, int ITMAX) {
     prepareStep(S, WS, false);
     do {
-        stepPass(S, WS, step, false);
+        stepPass(S, WS, step);
     } while (S.ITER > 0 && S.ITER <= ITMAX);
 }
 

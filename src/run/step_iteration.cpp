@@ -20,8 +20,16 @@ namespace {
 struct PairHistoryState {
     Mat<PairHistory> PHIS;
 
-    void save(const ModelStore& S) { PHIS = S.PHIS; }
-    void restore(ModelStore& S) const { S.PHIS = PHIS; }
+    // The joint pairs' rows only: the store's array is sized for every node.
+    void save(const ModelStore& S) {
+        if (PHIS.rows() != S.NPAIR) PHIS.resize(S.NPAIR, 3);
+        for (int j = 1; j <= S.NPAIR; ++j)
+            for (int c = 1; c <= 3; ++c) PHIS(j, c) = S.PHIS(j, c);
+    }
+    void restore(ModelStore& S) const {
+        for (int j = 1; j <= S.NPAIR; ++j)
+            for (int c = 1; c <= 3; ++c) S.PHIS(j, c) = PHIS(j, c);
+    }
     // Every pair but those marked in `ownHistory` back to the saved state.
     void restoreExcept(ModelStore& S, const std::vector<char>& ownHistory) const {
         for (int j = 1; j <= S.NPAIR; ++j) {
@@ -137,19 +145,16 @@ double residualWork(const ModelStore& S, const Vec<double>& dU, bool atStart) {
 // from the displacements against the history held in `history`.
 void moveAlong(ModelStore& S, Workspace& WS, const Vec<double>& dU, double share,
                const PairHistoryState& history) {
-    S.FINTE.clear(S.NEQ);
-    S.FIDOF.clear(S.NDOF);
-    S.DUDOF.clear(S.NDOF);
     for (int q = 1; q <= S.NEQ; ++q) S.DUEQ(q) = share * dU(q);
     history.restore(S);
     applyIncrement(S, WS);
 }
 
 // Called with the full increment applied; leaves the displacements and
-// internal forces at the share found and returns it.
-double lineSearch(ModelStore& S, Workspace& WS, const Vec<double>& dU, double g0,
+// internal forces at the share found.
+void lineSearch(ModelStore& S, Workspace& WS, const Vec<double>& dU, double g0,
                   const PairHistoryState& history) {
-    if (!(g0 > 0.0)) return 1.0;
+    if (!(g0 > 0.0)) return;
     const double enough = LINE_TOLERANCE * g0;
     double eta = 1.0, g = residualWork(S, dU, false);
     double lo = 0.0, glo = g0;  // the largest share known to fall short (g > 0)
@@ -181,16 +186,8 @@ double lineSearch(ModelStore& S, Workspace& WS, const Vec<double>& dU, double g0
         eta = next;
         g = residualWork(S, dU, false);
     }
-    return eta;
 }
 
-void reportNoEquilibrium(Workspace& WS, int step) {
-    WS.iteration.noEquilibrium.push_back(step);
-    std::fprintf(stderr,
-                 "step %d: no equilibrium: the whole joint section has lost its strength and no bar crosses it, "
-                 "so the restraint force at the beam node has nothing to hold it; the step ends unconverged\n",
-                 step);
-}
 
 std::string stepList(const std::vector<int>& steps) {
     std::string s;
@@ -218,8 +215,8 @@ public:
             WS.times.assembly += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         }
         committed_.restoreExcept(S, ownHistory_);
-        solvePass(S, WS, step, correction);
-        beforePass_.save(S);
+        solvePass(S, WS, correction);
+        if (correction) beforePass_.save(S);
         increment_ = S.DUEQ;
         const double g0 = correction ? residualWork(S, increment_, true) : 0.0;
         applyIncrement(S, WS);
@@ -274,7 +271,7 @@ void solveSecant(ModelStore& S, Workspace& WS, int step, int ITMAX) {
         if (S.ITER == 0) break;
         passes.watchStall(S);
         if (passes.givenUp(S)) {
-            reportNoEquilibrium(WS, step);
+            noteNoEquilibrium(WS.iteration, step, "; the step ends unconverged");
             break;
         }
     } while (S.ITER <= ITMAX);

@@ -13,16 +13,19 @@ namespace ts {
 // step start (secant: with the secant stiffness of the committed state).
 void prepareStep(ModelStore& S, Workspace& WS, bool secant);
 // One pass: solvePass, applyIncrement, measurePass.
-void stepPass(ModelStore& S, Workspace& WS, int step, bool refactor);
+void stepPass(ModelStore& S, Workspace& WS, int step);
 // CALMAT (refactor: factorise the re-formed matrix in a correction pass):
 // DUEQ, the increment of the pass, with its console records.
-void solvePass(ModelStore& S, Workspace& WS, int step, bool refactor);
+void solvePass(ModelStore& S, Workspace& WS, bool refactor);
 // DUEQ added to the displacements (slaved dofs through their ties), the
 // internal forces of every family in FIDOF and FINTE.
 void applyIncrement(ModelStore& S, Workspace& WS);
 // The measure and its console record.  A residual that is not a number, or
 // a stop signal, ends the run.
 void measurePass(ModelStore& S, Workspace& WS, int step);
+// Names the step on standard error as one without equilibrium (the text
+// ends with tail) and records it, once a step.
+void noteNoEquilibrium(IterationRecord& rec, int step, const char* tail);
 // After the passes: "NOT CONVERGENCE" when ITER != 0, the laws' history of
 // the bars and their bond committed, FTOT brought up to date.
 void finishStep(ModelStore& S, Workspace& WS, int step);

@@ -32,6 +32,9 @@ struct SupernodalFactor {
     cholmod_common c{};
     cholmod_sparse* A = nullptr;  // lower triangle of the free block
     cholmod_factor* L = nullptr;
+    // right-hand side, solution and the solve's workspace, kept from solve
+    // to solve so that a correction pass allocates nothing
+    cholmod_dense *B = nullptr, *X = nullptr, *Y = nullptr, *E = nullptr;
     bool started = false;
 
     SupernodalFactor() = default;
@@ -39,6 +42,8 @@ struct SupernodalFactor {
     SupernodalFactor& operator=(const SupernodalFactor&) = delete;
     ~SupernodalFactor() { release(); }
     void release() {
+        for (cholmod_dense** d : {&B, &X, &Y, &E})
+            if (*d != nullptr) cholmod_free_dense(d, &c);
         if (L != nullptr) cholmod_free_factor(&L, &c);
         if (A != nullptr) cholmod_free_sparse(&A, &c);
         if (started) cholmod_finish(&c);
@@ -203,13 +208,14 @@ bool factorSupernodal(int F, bool samePattern, SparseFactor& SF) {
 
 void solveSupernodal(SparseFactor& SF, double* b, int F) {
     SupernodalFactor& N = SF.sn;
-    cholmod_dense* B = cholmod_allocate_dense(static_cast<std::size_t>(F), 1, static_cast<std::size_t>(F),
-                                              CHOLMOD_REAL, &N.c);
-    std::copy(b, b + F, static_cast<double*>(B->x));
-    cholmod_dense* X = cholmod_solve(CHOLMOD_A, N.L, B, &N.c);
-    std::copy(static_cast<const double*>(X->x), static_cast<const double*>(X->x) + F, b);
-    cholmod_free_dense(&X, &N.c);
-    cholmod_free_dense(&B, &N.c);
+    const auto rows = static_cast<std::size_t>(F);
+    if (N.B != nullptr && N.B->nrow != rows) cholmod_free_dense(&N.B, &N.c);
+    if (N.B == nullptr) N.B = cholmod_allocate_dense(rows, 1, rows, CHOLMOD_REAL, &N.c);
+    if (N.B == nullptr) fatalStop("the supernodal solution found no memory for " + std::to_string(F) + " equations");
+    std::copy(b, b + F, static_cast<double*>(N.B->x));
+    if (!cholmod_solve2(CHOLMOD_A, N.L, N.B, nullptr, &N.X, nullptr, &N.Y, &N.E, &N.c))
+        fatalStop("the supernodal solution failed for " + std::to_string(F) + " equations");
+    std::copy(static_cast<const double*>(N.X->x), static_cast<const double*>(N.X->x) + F, b);
 }
 
 bool factorSparse(const ModelStore& S, int F, SparseFactor& SF) {

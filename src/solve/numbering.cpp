@@ -5,15 +5,13 @@ namespace ts {
 void NUMEQ(ModelStore& S) {
     const int NN = S.NNODE + S.NSNODE;
     int c = 0, z = 0, r = 0, f = 0, zr = 0, zf = 0;
-    // Records whether each dof is restrained and eliminated, for the
-    // position walk below.
-    Vec<char> restrained, eliminated;
+    // Records whether each dof is restrained, for the position walk below
+    // (an eliminated dof is one without an equation).
+    Vec<char> restrained;
     restrained.resize(3 * NN + (S.IBMFAM != 0 ? 6 * S.NBNODE : 0));
-    eliminated.resize(restrained.size());
 
     auto number = [&](bool isRestrained, bool isEliminated) {
         restrained(c) = isRestrained;
-        eliminated(c) = isEliminated;
         if (isEliminated) {
             ++z;
             if (isRestrained) ++zr; else ++zf;
@@ -55,7 +53,7 @@ void NUMEQ(ModelStore& S) {
         const bool wantRestrained = (pass == 1);
         for (int k = 1; k <= S.NDOF; ++k) {
             if (static_cast<bool>(restrained(k)) != wantRestrained) continue;
-            if (eliminated(k)) {
+            if (S.IEQ(k) == 0) {
                 ++e;
                 S.IPOS(k) = S.NEQ + e;
             } else {

@@ -78,8 +78,7 @@ void coupling(const ModelStore& S, CalmatWork& W, bool reactions) {
 
 }  // namespace
 
-void CALMAT(ModelStore& S, Workspace& WS, int ITER, int step, bool refactor) {
-    (void)step;
+void CALMAT(ModelStore& S, Workspace& WS, int ITER, bool refactor) {
     CalmatWork& W = WS.calmat;
     sizeCalmatWork(W, S.NEQ);
     const int F = S.NFRE, R = S.NRES;

@@ -30,7 +30,7 @@ void LEQLUD(double* A, int LDA, int N, double* B, int LDB, int M, double& DET, i
 // Works in the run's workspace WS (its vectors and the factors).  refactor:
 // a correction pass that factorises the free block anew (the matrix was
 // re-formed within the step).
-void CALMAT(ModelStore& S, Workspace& WS, int ITER, int step, bool refactor = false);
+void CALMAT(ModelStore& S, Workspace& WS, int ITER, bool refactor = false);
 
 // Residual RESID = FTOT - FINTE, the measure CONV and the next ITER.
 // Returns false when a residual or an internal force is not finite (the

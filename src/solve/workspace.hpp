@@ -26,7 +26,6 @@ struct StepTimes {
     double solves = 0.0;      // CALMAT of the correction passes, with the same factors
     double forces = 0.0;      // every pass: displacement update, internal forces, measure
     int passes = 0;           // passes of the step, the first one included
-    bool sparse = false;      // the step was solved with the sparse factors
 };
 
 // Working vectors of the partitioned solution, sized by equation.

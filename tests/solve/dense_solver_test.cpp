@@ -192,7 +192,7 @@ TEST(Calmat, FirstPassLoadsAndReactionsThenCorrectionPassMovesReactionsOnly) {
     S->RHS(1) = 1.0;
     S->RHS(2) = 99.0;  // a load on a restrained equation is not applied
     S->RHS(3) = 3.0;
-    std::string out = console([&] { CALMAT(*S, WS, 0, 1); });
+    std::string out = console([&] { CALMAT(*S, WS, 0); });
     EXPECT_EQ(printedInd(out), 0);
     EXPECT_NE(out.find("After  LEQLUD"), std::string::npos);
     EXPECT_DOUBLE_EQ(S->DUEQ(1), 0.5);
@@ -205,7 +205,7 @@ TEST(Calmat, FirstPassLoadsAndReactionsThenCorrectionPassMovesReactionsOnly) {
     S->RESID(1) = 0.2;
     S->RESID(2) = 5.0;
     S->RESID(3) = -0.4;
-    out = console([&] { CALMAT(*S, WS, 1, 1); });
+    out = console([&] { CALMAT(*S, WS, 1); });
     EXPECT_EQ(printedInd(out), 1);
     EXPECT_DOUBLE_EQ(S->DUEQ(1), 0.1);
     EXPECT_EQ(S->DUEQ(2), 0.0);
@@ -222,7 +222,7 @@ TEST(CalmatDeath, SingleFreeEquationIsRefused) {
     S->NEQ = 1;
     S->LFRE(1) = 1;
     S->GK(1, 1) = 1.0;
-    EXPECT_STOPS_WITH("WRONG +30000", CALMAT(*S, WS, 0, 1));
+    EXPECT_STOPS_WITH("WRONG +30000", CALMAT(*S, WS, 0));
 }
 
 }  // namespace
