@@ -27,6 +27,8 @@ FIELDS = ("refine", "layers", "model_nodes", "critical", "node", "x", "y", "day"
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 MAKE_WALL = os.path.join(ROOT, "examples", "wall", "make_wall.py")
+sys.path.insert(0, os.path.join(ROOT, "tests", "tools"))
+import compare  # noqa: E402  (the reader of the fixed-column result files)
 
 
 def numbers(text):
@@ -47,21 +49,10 @@ def read_section_nodes(cm):
     return [(float(l[10:20]), float(l[20:30])) for l in lines[3:3 + npt]]
 
 
-def read_blocks(scs, npt):
-    """[(time, [value of each section node])] of a .scs file (F10.3, then 7E12.3 records)."""
-    with open(scs) as f:
-        lines = f.read().splitlines()
-    blocks, i = [], 0
-    per_line = 7
-    nlines = (npt + per_line - 1) // per_line
-    while i < len(lines):
-        t = float(lines[i])
-        vals = []
-        for l in lines[i + 1:i + 1 + nlines]:
-            vals += [float(l[k:k + 12]) for k in range(0, len(l), 12) if l[k:k + 12].strip()]
-        blocks.append((t, vals))
-        i += 1 + nlines
-    return blocks
+def read_blocks(scs):
+    """[(time, [value of each section node])] of a .scs file, by the result reader of the comparison tool."""
+    blocks, _ = compare.parse_results(compare.read_lines(scs))
+    return [(float(b["time"]), [compare.parse_num(f) for row in b["rows"] for f in row if f.strip()]) for b in blocks]
 
 
 def one_run(program, refine, layers):
@@ -72,7 +63,7 @@ def one_run(program, refine, layers):
         subprocess.run([program, "wall"], cwd=d, check=True, stdout=subprocess.DEVNULL)
         seconds = time.time() - t0
         nodes = read_section_nodes(os.path.join(d, "wall.cm"))
-        blocks = read_blocks(os.path.join(d, "wall.scs"), len(nodes))
+        blocks = read_blocks(os.path.join(d, "wall.scs"))
         with open(os.path.join(d, "wall.pra")) as f:
             model_nodes = sum(int(f.readline()[7 * k:7 * k + 7]) for k in (1, 3)) + 2
     best = max(((v, n, t) for t, vals in blocks for n, v in enumerate(vals, start=1)), key=lambda x: x[0])

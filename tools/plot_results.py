@@ -42,12 +42,12 @@ def read_mesh(path):
     """section nodes {no: (x, y)} and elements [(n1, n2, n3, n4)] of the .cm file"""
     with open(path) as f:
         lines = f.read().splitlines()
-    npt, nel = (int(v) for v in lines[2].split()[:2])
-    nodes = {}
-    for line in lines[3:3 + npt]:
-        no, x, y = line.split()[:3]
-        nodes[int(no)] = (float(x), float(y))
-    elements = [tuple(int(v) for v in line.split()[1:5]) for line in lines[3 + npt:3 + npt + nel]]
+    # fixed columns, as the program reads them: the counts 2I5 (fields of
+    # five-digit counts touch), a node 10X,2F10.3 (numbered by its place), an
+    # element 6I10
+    npt, nel = int(lines[2][0:5]), int(lines[2][5:10])
+    nodes = {i: (float(l[10:20]), float(l[20:30])) for i, l in enumerate(lines[3:3 + npt], start=1)}
+    elements = [tuple(int(l[k:k + 10]) for k in (10, 20, 30, 40)) for l in lines[3 + npt:3 + npt + nel]]
     return nodes, elements
 
 

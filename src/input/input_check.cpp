@@ -51,16 +51,19 @@ void checkModelSize(const ModelStore& S, const std::string& par) {
     const std::string from = " (NLAY = " + num(nlay) + ", NPT = " + num(npt) +
                              ", NSS = " + num(nss) + ", IELS = " + num(iels) + ")";
 
-    const long long nodes = (nlay + 2) * npt + nss * (nlay + 1) + 2;
-    requireAtMost(par, "model nodes (NLAY+2)*NPT + NSS*(NLAY+1) + 2" + from, nodes, S.SIZE.nodes,
+    // the formulas the store was sized by
+    ModelCounts counts;
+    counts.NLAY = nlay;
+    counts.NPT = npt;
+    counts.NSS = nss;
+    counts.IELS = iels;
+    requireAtMost(par, "model nodes (NLAY+2)*NPT + NSS*(NLAY+1) + 2" + from, modelNodes(counts), S.SIZE.nodes,
                   "nodes");
-    const long long records = nlay * iels + nss * nlay + 1;
-    requireAtMost(par, "connectivity records NLAY*IELS + NSS*NLAY + 1" + from, records, S.SIZE.records,
-                  "connectivity records");
+    requireAtMost(par, "connectivity records NLAY*IELS + NSS*NLAY + 1" + from, modelRecords(counts),
+                  S.SIZE.records, "connectivity records");
     // Follows from the node capacity (the dofs are sized so); kept so that a
     // change of either cannot slip through.
-    const long long dofs = 3 * ((nlay + 2) * npt + nss * (nlay + 1)) + 12;
-    requireAtMost(par, "degrees of freedom 3*((NLAY+2)*NPT + NSS*(NLAY+1)) + 12" + from, dofs,
+    requireAtMost(par, "degrees of freedom 3*((NLAY+2)*NPT + NSS*(NLAY+1)) + 12" + from, modelDofs(counts),
                   S.SIZE.dofs, "degrees of freedom");
     requireAtMost(par, "bar elements NSS*NLAY" + from, nss * nlay, S.SIZE.bars, "bar elements");
 }

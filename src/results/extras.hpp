@@ -4,7 +4,6 @@
 // every step; it only reads the store.
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,7 +32,6 @@ public:
     // standard error.
     void finish(const ModelStore& S);
 
-    const RunRecord& record() const { return run_; }
 
 private:
     bool open(const ModelStore& S);

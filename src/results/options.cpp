@@ -33,11 +33,4 @@ bool takeOption(const std::string& arg, Options& o) {
     return true;
 }
 
-const char* optionHelp() {
-    return "  --no-extras writes only the original file set (no crack index tables,\n"
-           "    ParaView series or run summary)\n"
-           "  --crack-probability=A,B sets the crack probability 1 - exp(-(I/A)^(-B))\n"
-           "    of a crack index I (default 0.92,4.29)\n";
-}
-
 }  // namespace ts::results

@@ -16,7 +16,4 @@ struct Options {
 // true when the argument was one of these and well formed.
 bool takeOption(const std::string& arg, Options& o);
 
-// One line per option, for the usage text.
-const char* optionHelp();
-
 }  // namespace ts::results

@@ -58,13 +58,8 @@ public:
         array("step", 1, std::vector<std::int32_t>{step});
         std::vector<char> chars;
         for (const char* u : UNITS) chars.insert(chars.end(), u, u + std::strlen(u) + 1);  // with its terminating zero
-        std::vector<unsigned char> bytes(chars.begin(), chars.end());
-        const std::uint64_t n = bytes.size();
-        std::vector<unsigned char> all(sizeof n + n);
-        std::memcpy(all.data(), &n, sizeof n);
-        std::memcpy(all.data() + sizeof n, bytes.data(), n);
         text_ += "<DataArray type=\"String\" Name=\"units\" NumberOfTuples=\"" + std::to_string(std::size(UNITS)) +
-                 "\" format=\"binary\">\n" + base64(all.data(), all.size()) + "\n</DataArray>\n";
+                 "\" format=\"binary\">\n" + encoded(chars) + "\n</DataArray>\n";
         text_ += "</FieldData>\n" + counts_;
     }
     void points(const std::vector<double>& xyz) {
