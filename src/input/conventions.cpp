@@ -32,23 +32,6 @@ std::string general(double v) {
     return buf;
 }
 
-// The lift whose strength each joint node takes: a corner shared by several
-// lifts takes the lowest one's, as the step model sets it; 0 for a node of no
-// element.
-std::vector<int> strengthOwners(const ModelStore& S) {
-    std::vector<int> owner(static_cast<std::size_t>(std::max(S.NPT, 0)) + 1, 0);
-    const int iels = sectionElements(S);
-    for (int g = S.NGRP; g >= 1; --g) {
-        for (int k = groupFirst(S, g); k <= std::min(groupLast(S, g), iels); ++k) {
-            for (int c = 1; c <= 4; ++c) {
-                const int q = S.KON(c, k);
-                if (q >= 1 && q <= S.NPT) owner[static_cast<std::size_t>(q)] = g;
-            }
-        }
-    }
-    return owner;
-}
-
 std::string lateralWarning(const ModelStore& S, const std::string& base, const JointFace& face,
                            const SectionModulus& E, double effect) {
     const int percent = static_cast<int>(std::lround(100.0 * effect));
@@ -154,7 +137,7 @@ std::vector<LowStrength> lowJointStrengths(const ModelStore& S, double fraction)
     // Without a positive normal stiffness the springs stay linear and never
     // yield, so nothing can freeze.
     if (!(S.PKN > 0.0)) return found;
-    const std::vector<int> owner = strengthOwners(S);
+    const std::vector<int> owner = nodeLifts(S);
     for (int g = 1; g <= S.NGRP; ++g) {
         const int springs = static_cast<int>(std::count(owner.begin() + 1, owner.end(), g));
         if (springs == 0) continue;  // every corner takes a lower lift's strength

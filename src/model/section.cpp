@@ -1,5 +1,7 @@
 #include "model/section.hpp"
 
+#include <algorithm>
+
 namespace ts {
 
 namespace {
@@ -126,6 +128,20 @@ void BARTMP(ModelStore& S, io::OutputFile& log) {
         for (int i = 1; i <= 4; ++i) bdt += w[i - 1] * S.DTEMP(S.KON(i, k));
         S.BDT(b) = bdt;
     }
+}
+
+std::vector<int> nodeLifts(const ModelStore& S) {
+    std::vector<int> lift(static_cast<std::size_t>(std::max(S.NPT, 0)) + 1, 0);
+    const int iels = S.NGRP >= 1 ? std::clamp(S.IGLST(S.NGRP), 0, S.NELC) : 0;
+    for (int g = S.NGRP; g >= 1; --g) {
+        for (int k = groupFirst(S, g); k <= std::min(groupLast(S, g), iels); ++k) {
+            for (int c = 1; c <= 4; ++c) {
+                const int q = S.KON(c, k);
+                if (q >= 1 && q <= S.NPT) lift[static_cast<std::size_t>(q)] = g;
+            }
+        }
+    }
+    return lift;
 }
 
 }  // namespace ts

@@ -1,6 +1,8 @@
 #pragma once
 // Quantities computed on the cross-section alone, from the first node layer
 // of the model (whose CY, CZ and DTEMP equal the section's values).
+#include <vector>
+
 #include "io/records.hpp"
 #include "model/store.hpp"
 
@@ -22,5 +24,10 @@ void BARTMP(ModelStore& S, io::OutputFile& log);
 // gives an empty range.
 inline int groupFirst(const ModelStore& S, int g) { return S.IGFST(g) < 1 ? 1 : S.IGFST(g); }
 inline int groupLast(const ModelStore& S, int g) { return S.IGLST(g); }
+
+// The lift whose joint strength each section node takes (1..NPT): a corner
+// shared by several lifts takes the lowest one's, as the step model sets
+// it; 0 for a node of no element.
+std::vector<int> nodeLifts(const ModelStore& S);
 
 }  // namespace ts

@@ -73,13 +73,12 @@ bool isPlaced(const ModelStore& S, int lift) { return S.IPLC(lift) <= S.ITS + 1;
 
 Lifts findLifts(const ModelStore& S) {
     Lifts L;
-    L.ofNode.assign(static_cast<std::size_t>(S.NPT) + 1, 0);
+    L.ofNode = nodeLifts(S);
     L.ofElement.assign(static_cast<std::size_t>(S.IGLST(S.NGRP) > 0 ? S.IGLST(S.NGRP) : 0) + 1, 0);
     // descending lift order: a node shared by several lifts ends with the lowest
     for (int g = S.NGRP; g >= 1; --g) {
         for (int k = groupFirst(S, g); k <= groupLast(S, g); ++k) {
             L.ofElement[static_cast<std::size_t>(k)] = g;
-            for (int i = 1; i <= 4; ++i) L.ofNode[static_cast<std::size_t>(S.KON(i, k))] = g;
         }
     }
     // bars are listed lift by lift, as many as the lift's bar-count records hold
