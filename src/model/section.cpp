@@ -132,7 +132,7 @@ void BARTMP(ModelStore& S, io::OutputFile& log) {
 
 std::vector<int> nodeLifts(const ModelStore& S) {
     std::vector<int> lift(static_cast<std::size_t>(std::max(S.NPT, 0)) + 1, 0);
-    const int iels = S.NGRP >= 1 ? std::clamp(S.IGLST(S.NGRP), 0, S.NELC) : 0;
+    const int iels = S.NGRP >= 1 ? std::max(S.IGLST(S.NGRP), 0) : 0;
     for (int g = S.NGRP; g >= 1; --g) {
         for (int k = groupFirst(S, g); k <= std::min(groupLast(S, g), iels); ++k) {
             for (int c = 1; c <= 4; ++c) {

@@ -109,10 +109,10 @@ namespace {
 // The bond stiffness of every bar whose host is an untied solid; moduli(a,
 // k1, k2) gives the axial moduli at its two points.
 template <class Moduli>
-void bondMatrices(ModelStore& S, const char* routine, Moduli moduli) {
+void bondMatrices(ModelStore& S, Moduli moduli) {
     BondWork W;
     for (int a = 1; a <= S.NSEL; ++a) {
-        if (S.IHOST(a) == 0) fatalStop(std::string("III=0 IN SUB.") + routine);
+        if (S.IHOST(a) == 0) fatalStop("III=0 IN SUB.BOmat");
         // bars in solids tied to the beam get their bond with the tied solid
         if (S.ISURF(S.IHOST(a)) != 0) continue;
         int III = 0;
@@ -129,11 +129,11 @@ void bondMatrices(ModelStore& S, const char* routine, Moduli moduli) {
 }  // namespace
 
 void BOmat(ModelStore& S) {
-    bondMatrices(S, "BOmat", [&](int a, double& k1, double& k2) { k1 = k2 = bondK0(bondParams(S, a)); });
+    bondMatrices(S, [&](int a, double& k1, double& k2) { k1 = k2 = bondK0(bondParams(S, a)); });
 }
 
 void BOmatSecant(ModelStore& S) {
-    bondMatrices(S, "BOmat", [&](int a, double& k1, double& k2) {
+    bondMatrices(S, [&](int a, double& k1, double& k2) {
         const BondParams p = bondParams(S, a);
         k1 = bondSecant(p, S.RSLT(a, KIND_BOND_POINT1), S.RSLTC(a, KIND_BOND_POINT1));
         k2 = bondSecant(p, S.RSLT(a, KIND_BOND_POINT2), S.RSLTC(a, KIND_BOND_POINT2));

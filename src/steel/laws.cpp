@@ -4,6 +4,13 @@
 
 namespace ts {
 
+namespace {
+
+// The slope of the bars' bounding lines beyond yield.
+double hardeningModulus(double E) { return E / 100.0; }
+
+}  // namespace
+
 // E = 0 has no finite yield strain (fy/E), and with fy = 0 not even a
 // defined one; a bar without modulus carries no stress, which is also what
 // the elastic branch gives for fy > 0.  fy = 0 needs no care: both bounding
@@ -12,7 +19,7 @@ double STLAW(double E, double fy, double eps, double epsLast, double sigLast, do
              double epsMax) {
     if (E == 0.0) return 0.0;
     const double epsy = fy / E;
-    const double Eh = E / 100.0;
+    const double Eh = hardeningModulus(E);
     const double sigUp = fy + Eh * (eps - epsy);
     const double sigDn = -fy + Eh * (eps + epsy);
 
@@ -175,7 +182,7 @@ double jointSecant(double delta, double sig, double k, int yielded, double dMax)
 
 double barSecant(double E, double fy, double eps, double sig) {
     if (!(E > 0.0) || std::fabs(sig) < fy || eps == 0.0) return E;
-    return clampSecant(sig / eps, E, E / 100.0);
+    return clampSecant(sig / eps, E, hardeningModulus(E));
 }
 
 double bondSecant(const BondParams& p, double s, double tau) {

@@ -35,13 +35,13 @@ void NPMAT(ModelStore& S) {
 
 void NPMATSecant(ModelStore& S) {
     pairMatrices(S, [&](int j, int c) {
-        const double delta = S.UDOF(3 * S.NPR(1, j) - 3 + c) - S.UDOF(3 * S.NPR(2, j) - 3 + c);
+        const double delta = pairOpening(S, j, c);
         return jointSecant(delta, S.PSIG(j, c), S.PKA(c, j), S.PHIS(j, c).yielded, S.PHIS(j, c).dMax);
     });
 }
 
-double pairOpening(const ModelStore& S, int j) {
-    return S.UDOF(3 * S.NPR(1, j) - 2) - S.UDOF(3 * S.NPR(2, j) - 2);
+double pairOpening(const ModelStore& S, int j, int c) {
+    return S.UDOF(3 * S.NPR(1, j) - 3 + c) - S.UDOF(3 * S.NPR(2, j) - 3 + c);
 }
 
 bool jointLostStrength(const ModelStore& S) {
@@ -62,7 +62,7 @@ void NPINTF(ModelStore& S) {
     for (int j = 1; j <= S.NPAIR; ++j) {
         const int A = S.NPR(1, j), B = S.NPR(2, j);
         for (int c = 1; c <= 3; ++c) {
-            const double delta = S.UDOF(3 * A - 3 + c) - S.UDOF(3 * B - 3 + c);
+            const double delta = pairOpening(S, j, c);
             // once yielded, the strength of that moment holds for good
             PairHistory& h = S.PHIS(j, c);
             const double R = (h.yielded == 0) ? S.PSTR(c, j) : h.frozen;

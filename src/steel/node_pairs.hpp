@@ -9,9 +9,9 @@ void NPMAT(ModelStore& S);
 // Secant spring stiffness of every pair at its current opening and stress
 // (UDOF, PSIG and the history of the last evaluation).
 void NPMATSecant(ModelStore& S);
-// Axial opening of pair j: the displacement of its node on the fixed copy
+// Opening of pair j in component c (1: axial): the displacement of its node on the fixed copy
 // less that of its node on the top layer.
-double pairOpening(const ModelStore& S, int j);
+double pairOpening(const ModelStore& S, int j, int c = 1);
 // True when the whole joint has lost its strength: every axial spring has
 // yielded and stands open without stress, so the joint carries no force at
 // all across the section.
