@@ -11,6 +11,7 @@
 #include "model/file_set.hpp"
 #include "model/store.hpp"
 #include "run/results.hpp"
+#include "support/temp_dir.hpp"
 
 namespace ts {
 namespace {
@@ -26,12 +27,9 @@ std::string slurp(const fs::path& p) {
 
 // The three result files in a fresh directory of their own, left open.
 struct ResultFiles {
-    fs::path dir;
+    test_support::TempDir dir;
     FileSet F;
-    explicit ResultFiles(const std::string& name)
-        : dir(fs::path(::testing::TempDir()) / ("ts_results_" + name)) {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+    explicit ResultFiles(const std::string& name) : dir("ts_results_" + name + "_") {
         F.base = (dir / "case").string();
         F.dis = io::OutputFile::create(F.base + ".dis");
         F.scs = io::OutputFile::create(F.base + ".scs");

@@ -11,6 +11,7 @@
 
 #include "run/entry.hpp"
 #include "support/console_capture.hpp"
+#include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
@@ -49,7 +50,7 @@ std::string runIn(const fs::path& dir, const std::string& base) {
 
 TEST(TwoRuns, InOneProcessGiveIdenticalFilesAndConsole) {
     const std::string base = "bars2g";  // bars, bond, groups placed late: every family's history
-    const fs::path root = fs::temp_directory_path() / ("ts_two_runs." + std::to_string(getpid()));
+    const ts::test_support::TempDir root("ts_two_runs_", ts::test_support::WhenFailed::Keep);
     const std::string first = runIn(root / "first", base);
     const std::string second = runIn(root / "second", base);
     EXPECT_EQ(first, second);
@@ -59,7 +60,6 @@ TEST(TwoRuns, InOneProcessGiveIdenticalFilesAndConsole) {
         EXPECT_FALSE(a.empty()) << ext;
         EXPECT_EQ(a, text(root / "second" / (base + ext))) << ext;
     }
-    fs::remove_all(root);
 }
 
 }  // namespace
