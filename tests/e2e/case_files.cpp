@@ -252,4 +252,28 @@ int countOccurrences(const std::string& text, const std::string& what) {
     return n;
 }
 
+void expectConventionWarnings(const std::string& errors, const std::string& console, const std::string& base,
+                              bool lateral, const std::vector<int>& lowLifts) {
+    const std::string LATERAL = "warning: the joint springs hold the joint face sideways";
+    const std::string LOW_STRENGTH = "warning: lift ";
+    int lateralCount = 0;
+    std::vector<int> lifts;
+    std::istringstream in(errors);
+    for (std::string l; std::getline(in, l);) {
+        if (l.find(LATERAL) != std::string::npos) {
+            ++lateralCount;
+            EXPECT_EQ(l.rfind(base + ".par, line 1: ", 0), 0u) << l;
+        } else if (auto p = l.find(LOW_STRENGTH); p != std::string::npos) {
+            lifts.push_back(std::stoi(l.substr(p + LOW_STRENGTH.size())));
+            EXPECT_EQ(l.rfind(base + ".cpi: ", 0), 0u) << l;
+            EXPECT_NE(l.find("time point"), std::string::npos) << l;
+        } else if (l.find("warning") != std::string::npos) {
+            ADD_FAILURE() << "unexpected warning on standard error: " << l;
+        }
+    }
+    EXPECT_EQ(lateralCount, lateral ? 1 : 0) << errors;
+    EXPECT_EQ(lifts, lowLifts) << errors;
+    EXPECT_EQ(console.find("warning"), std::string::npos) << "a warning reached the console";
+}
+
 }  // namespace e2e

@@ -91,6 +91,13 @@ struct Comparison {
 };
 Comparison compareRuns(const std::filesystem::path& a, const std::filesystem::path& b, const std::string& base);
 std::string readText(const std::filesystem::path& file);
+
+// The warnings about the modelling conventions of one run: every warning on
+// standard error is the lateral joint-spring warning of the .par file (when
+// lateral) or a low-strength warning of the .cpi naming a lift of lowLifts
+// (run summaries may stand beside them), and none reaches the console.
+void expectConventionWarnings(const std::string& errors, const std::string& console, const std::string& base,
+                              bool lateral, const std::vector<int>& lowLifts);
 // The program, the test data, the tools and the examples folders.
 std::string programPath();
 std::filesystem::path dataDir();

@@ -1,7 +1,8 @@
 // The warnings about the modelling conventions, run end to end: each appears
 // on standard error exactly when the input calls for it, and never changes
 // the console or a file.  A warning that fires is held against a twin run
-// that must give the same files to the byte, or against a reference set; a
+// that must give the same files to the byte (the reference sets and the
+// shipped example are checked in the runs that make them); a
 // case that must not warn, where it could be mistaken for one, is held
 // against its twin too, to show that the input really has no effect.
 #include <gtest/gtest.h>
@@ -24,9 +25,6 @@ namespace {
 
 using e2e::CaseSpec;
 using e2e::GroupSpec;
-
-constexpr const char* LATERAL = "warning: the joint springs hold the joint face sideways";
-constexpr const char* LOW_STRENGTH = "warning: lift ";
 
 // The lines of a text.
 std::vector<std::string> lines(const std::string& text) {
@@ -134,9 +132,8 @@ struct Case {
     bool lateral;                                       // the lateral joint warning
     std::vector<int> lowLifts;                          // lifts named by a strength warning
     // a run that must give the same console and files to the byte (a twin
-    // input the warning does not concern), or a reference set
+    // input the warning does not concern)
     std::function<std::string(const fs::path&)> twin = {};
-    const char* reference = nullptr;
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
@@ -144,22 +141,6 @@ std::function<std::string(const fs::path&)> generated(CaseSpec c) {
     return [c](const fs::path& dir) {
         e2e::writeCase(c, dir);
         return c.base;
-    };
-}
-
-std::function<std::string(const fs::path&)> referenceSet(const std::string& base) {
-    return [base](const fs::path& dir) {
-        const fs::path ref = e2e::dataDir() / "reference" / base;
-        for (const char* ext : {".cpi", ".cm", ".bar", ".par"}) fs::copy_file(ref / (base + ext), dir / (base + ext));
-        return base;
-    };
-}
-
-std::function<std::string(const fs::path&)> example() {
-    return [](const fs::path& dir) {
-        const fs::path src = e2e::examplesDir() / "wall";
-        for (const char* ext : {".cpi", ".cm", ".bar", ".par"}) fs::copy_file(src / ("wall" + std::string(ext)), dir / ("wall" + std::string(ext)));
-        return std::string("wall");
     };
 }
 
@@ -195,25 +176,7 @@ TEST_P(ConventionWarnings, AppearExactlyWhenDueAndChangeNoOutput) {
     const e2e::RunResult run = e2e::runProgram(dir, {base});
     ASSERT_EQ(run.status, 0) << run.console << run.errors;
 
-    // every warning on standard error is one of the two (run summaries may
-    // stand beside them)
-    int lateral = 0;
-    std::vector<int> lifts;
-    for (const std::string& l : lines(run.errors)) {
-        if (l.find(LATERAL) != std::string::npos) {
-            ++lateral;
-            EXPECT_EQ(l.rfind(base + ".par, line 1: ", 0), 0u) << l;
-        } else if (auto p = l.find(LOW_STRENGTH); p != std::string::npos) {
-            lifts.push_back(std::stoi(l.substr(p + std::string(LOW_STRENGTH).size())));
-            EXPECT_EQ(l.rfind(base + ".cpi: ", 0), 0u) << l;
-            EXPECT_NE(l.find("time point"), std::string::npos) << l;
-        } else if (l.find("warning") != std::string::npos) {
-            ADD_FAILURE() << "unexpected warning on standard error: " << l;
-        }
-    }
-    EXPECT_EQ(lateral, c.lateral ? 1 : 0) << run.errors;
-    EXPECT_EQ(lifts, c.lowLifts) << run.errors;
-    EXPECT_EQ(run.console.find("warning"), std::string::npos) << "a warning reached the console";
+    e2e::expectConventionWarnings(run.errors, run.console, base, c.lateral, c.lowLifts);
 
     if (c.twin) {
         const fs::path twinDir = e2e::freshDir("conv-" + caseName(c.what) + "-twin");
@@ -225,24 +188,16 @@ TEST_P(ConventionWarnings, AppearExactlyWhenDueAndChangeNoOutput) {
         EXPECT_TRUE(cmp.identical) << cmp.report;
         EXPECT_EQ(run.console, twin.console);
     }
-    if (c.reference) {
-        // an independent implementation wrote these: equal to the printed digit
-        const auto cmp = e2e::compareRuns(e2e::dataDir() / "reference" / c.reference, dir, base);
-        EXPECT_TRUE(cmp.agree) << cmp.report;
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, ConventionWarnings,
     ::testing::Values(
         // lengths in millimetres: the lateral joint springs prop the section
-        Case{"reference sq9 in millimetres", referenceSet("sq9"), true, {}, nullptr, "sq9"},
-        Case{"reference sq9free in millimetres", referenceSet("sq9free"), true, {}, nullptr, "sq9free"},
-        Case{"reference bars2g in millimetres", referenceSet("bars2g"), true, {}, nullptr, "bars2g"},
+        // (the reference sets, in millimetres too, are checked where they run)
         Case{"generated member in millimetres", generated(millimetreMember("mm")), true, {}},
         // lengths in metres: nothing to say
         Case{"generated member in metres", generated(metreMember("m")), false, {}},
-        Case{"shipped example", example(), false, {}},
         // Zero strength before placing: the springs of the upper lift may
         // freeze.  While the whole joint is in compression they cannot, and
         // the files are those of a twin with a small positive floor.

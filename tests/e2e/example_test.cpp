@@ -19,6 +19,8 @@ TEST(Example, WallCastInThreeLiftsRunsAndBothSolversAgree) {
     ASSERT_EQ(dense.status, 0) << dense.console;
     EXPECT_EQ(e2e::countOccurrences(sparse.console, " Day"), 35);
     EXPECT_EQ(e2e::countOccurrences(sparse.console, "NOT CONVERGENCE"), 0);
+    // in metres, with a floor of strength before placing: nothing to warn of
+    e2e::expectConventionWarnings(sparse.errors, sparse.console, "wall", false, {});
     const auto cmp = e2e::compareRuns(dirs[1], dirs[0], "wall");
     EXPECT_TRUE(cmp.agree) << cmp.report;
 }

@@ -139,7 +139,7 @@ TEST(Iteration, WhereTheInitialIterationConvergesAutoIsIdenticalAndSecantWithinO
         // (days 0.25 to 6.5) are checked.
         auto excused = [&](int k) { return s.base == "wall" && mark.anyIn(k); };
         const int checked = expectStressesWithinOnePercent(initial, secant, s.base, excused);
-        const int steps = static_cast<int>(results(initial, s.base, ".scs").size());
+        const int steps = static_cast<int>(mark.sInitial.size());
         EXPECT_EQ(checked, 2 * (s.base == "wall" ? 15 : steps)) << s.base;
         if (s.base == "wall") {
             for (int n : {34, 35, 36, 42, 43, 44}) EXPECT_TRUE(mark(steps - 1, n)) << "pair " << n;

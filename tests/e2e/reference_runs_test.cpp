@@ -36,6 +36,9 @@ TEST_P(ReferenceRun, MatchesEveryFileOfTheReference) {
     // the dense solver reproduces the reference to the digit
     if (dense) {
         EXPECT_TRUE(cmp.identical) << cmp.report;
+    } else {
+        // the sets are in millimetres: the lateral joint springs prop the section
+        e2e::expectConventionWarnings(run.errors, run.console, base, true, {});
     }
 }
 

@@ -19,17 +19,7 @@ namespace {
 using e2e::CaseSpec;
 
 // Two time points, a 2 x 2 section of one group, no bars.
-CaseSpec small(const std::string& base) {
-    CaseSpec c;
-    c.base = base;
-    c.times = {0.0, 1.0};
-    c.temperature = [](int k, double, double) { return 20.0 + 5.0 * k; };
-    e2e::GroupSpec g;
-    g.E.assign(c.times.size(), 30000.0);
-    g.Q.assign(c.times.size(), 1.0);
-    c.groups = {g};
-    return c;
-}
+CaseSpec small(const std::string& base) { return e2e::uniformlyWarmedCase(base, {0.0, 1.0}, 1.0); }
 
 // One bar of area 1e-4 in element 1 of the 2 x 2 section.
 void withBar(CaseSpec& c) {

@@ -15,6 +15,7 @@
 #include "input/rdinp.hpp"
 #include "io/records.hpp"
 #include "model/store.hpp"
+#include "support/temp_dir.hpp"
 
 namespace ts::test {
 
@@ -71,24 +72,8 @@ inline std::unique_ptr<io::InputFile> textFile(const std::string& name, const st
 }
 
 // A fresh empty directory, removed with its content at the end of the test.
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "ts_input_XXXXXX").string();
-        if (mkdtemp(tmpl.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
+struct TempDir : test_support::TempDir {
+    TempDir() : test_support::TempDir("ts_input_") {}
 };
 
 // A file set for the readers called directly: only the base name matters

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/temp_dir.hpp"
+
 // fatalStop writes its record to standard output, while a death test matches
 // standard error: the dying child points the one at the other first.  The
 // statement comes last so that it may hold commas.
@@ -31,11 +33,8 @@ inline std::string slurp(const std::filesystem::path& p) {
 }
 
 // A fresh directory per test, so that files of earlier runs do not mislead.
-inline std::filesystem::path freshDir(const std::string& name) {
-    auto d = std::filesystem::path(::testing::TempDir()) / ("ts_io_" + name);
-    std::filesystem::remove_all(d);
-    std::filesystem::create_directories(d);
-    return d;
+inline ts::test_support::TempDir freshDir(const std::string& name) {
+    return ts::test_support::TempDir("ts_io_" + name + "_");
 }
 
 }  // namespace ts::io::testing

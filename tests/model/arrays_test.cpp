@@ -11,6 +11,7 @@
 
 #include "io/records.hpp"
 #include "model/arrays.hpp"
+#include "support/temp_dir.hpp"
 
 namespace ts {
 namespace {
@@ -36,7 +37,8 @@ TEST(IndexFault, NamesIndexExtentAndPlaceAndEndsWithStatusThree) {
 }
 
 TEST(IndexFault, FlushesEveryOpenFileFirst) {
-    const std::string path = (std::filesystem::temp_directory_path() / "ts_index_fault.txt").string();
+    const test_support::TempDir dir("ts_index_fault_");
+    const std::string path = (dir / "flushed.txt").string();
     const auto writeThenFault = [&path] {
         stdoutToStderr();
         auto f = io::OutputFile::create(path);
@@ -49,7 +51,6 @@ TEST(IndexFault, FlushesEveryOpenFileFirst) {
     std::stringstream s;
     s << in.rdbuf();
     EXPECT_EQ(s.str(), "written before the fault\n");
-    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "io/records.hpp"
 #include "support/console_capture.hpp"
+#include "support/temp_dir.hpp"
 #include "model/file_set.hpp"
 #include "model/store.hpp"
 
@@ -128,27 +129,19 @@ inline void twoGroupBarRun(ModelStore& S) {
 
 // The output files of a run in a fresh directory of this process: the test
 // cases of one fixture run side by side, each in a process of its own.
+// The folder stays for a look when the test has failed.
 struct RunFiles {
+    test_support::TempDir folder;
     std::filesystem::path dir;
     FileSet F;
 
-    explicit RunFiles(const std::string& name) {
-        dir = std::filesystem::path(::testing::TempDir()) / ("ts_model_" + name + "_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+    explicit RunFiles(const std::string& name)
+        : folder("ts_model_" + name + "_", test_support::WhenFailed::Keep), dir(folder.path()) {
         F.base = (dir / "case").string();
         F.log = io::OutputFile::create(F.base + ".log");
         F.nod = io::OutputFile::create(F.base + ".nod");
         F.ele = io::OutputFile::create(F.base + ".ele");
         F.pra = io::OutputFile::create(F.base + ".pra");
-    }
-    RunFiles(const RunFiles&) = delete;
-    RunFiles& operator=(const RunFiles&) = delete;
-    // The folder stays for a look when the test has failed.
-    ~RunFiles() {
-        if (::testing::Test::HasFailure()) return;
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     // Lines written so far to the file of the extension.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "model/capacity.hpp"
 #include "solve/block_model.hpp"
 #include "run/step_driver.hpp"
 
@@ -47,18 +48,13 @@ void expectLinearDisplacement(const ModelStore& S, double ax, double ay, double 
     }
 }
 
-// A fresh store solved by the sparse (false) or the dense (true) solver; the
-// sparse one assembles into the sparse matrix, as the program does.
-ModelSize sizeFor(bool dense) {
-    ModelSize z;
-    z.denseMatrix = dense;
-    return z;
-}
-
+// A fresh store of the old capacity solved by the sparse (false) or the dense
+// (true) solver; the sparse one assembles into the sparse matrix, as the
+// program does.
 class SolvBlocks : public ::testing::TestWithParam<bool> {
 protected:
     SolvBlocks() { S->DENSE = GetParam(); }
-    std::unique_ptr<ModelStore> S = makeStore(sizeFor(GetParam()));
+    std::unique_ptr<ModelStore> S = makeStore(ts::sizeFor(ts::ModelCounts{}, GetParam()));
     Workspace WS;
 };
 

@@ -11,35 +11,27 @@
 #include "model/file_set.hpp"
 #include "model/store.hpp"
 #include "run/results.hpp"
+#include "support/files.hpp"
+#include "support/temp_dir.hpp"
 
 namespace ts {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The three result files in a fresh directory of their own, left open.
 struct ResultFiles {
-    fs::path dir;
+    test_support::TempDir dir;
     FileSet F;
-    explicit ResultFiles(const std::string& name)
-        : dir(fs::path(::testing::TempDir()) / ("ts_results_" + name)) {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+    explicit ResultFiles(const std::string& name) : dir("ts_results_" + name + "_") {
         F.base = (dir / "case").string();
         F.dis = io::OutputFile::create(F.base + ".dis");
         F.scs = io::OutputFile::create(F.base + ".scs");
         F.sss = io::OutputFile::create(F.base + ".sss");
     }
-    std::string dis() const { return slurp(F.base + ".dis"); }
-    std::string scs() const { return slurp(F.base + ".scs"); }
-    std::string sss() const { return slurp(F.base + ".sss"); }
+    std::string dis() const { return test_support::readText(F.base + ".dis"); }
+    std::string scs() const { return test_support::readText(F.base + ".scs"); }
+    std::string sss() const { return test_support::readText(F.base + ".sss"); }
 };
 
 // Two layers: the top solid layer is layer 3, nodes 2 NPT + 1 .. 3 NPT.

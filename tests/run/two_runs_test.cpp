@@ -11,17 +11,12 @@
 
 #include "run/entry.hpp"
 #include "support/console_capture.hpp"
+#include "support/files.hpp"
+#include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 fs::path dataDir() {
     const char* d = std::getenv("TS_DATA");
@@ -49,17 +44,16 @@ std::string runIn(const fs::path& dir, const std::string& base) {
 
 TEST(TwoRuns, InOneProcessGiveIdenticalFilesAndConsole) {
     const std::string base = "bars2g";  // bars, bond, groups placed late: every family's history
-    const fs::path root = fs::temp_directory_path() / ("ts_two_runs." + std::to_string(getpid()));
+    const ts::test_support::TempDir root("ts_two_runs_", ts::test_support::WhenFailed::Keep);
     const std::string first = runIn(root / "first", base);
     const std::string second = runIn(root / "second", base);
     EXPECT_EQ(first, second);
     EXPECT_NE(first.find("CONV,ITER,MMM="), std::string::npos);
     for (const char* ext : {".dis", ".scs", ".sss", ".log", ".nod", ".ele", ".pra", ".tpe"}) {
-        const std::string a = text(root / "first" / (base + ext));
+        const std::string a = ts::test_support::readText(root / "first" / (base + ext));
         EXPECT_FALSE(a.empty()) << ext;
-        EXPECT_EQ(a, text(root / "second" / (base + ext))) << ext;
+        EXPECT_EQ(a, ts::test_support::readText(root / "second" / (base + ext))) << ext;
     }
-    fs::remove_all(root);
 }
 
 }  // namespace
