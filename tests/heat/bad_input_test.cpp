@@ -82,6 +82,8 @@ TEST(HeatBadInput, StopsNamingFileLineAndKeyAndWritesNothing) {
         {"mesh of another section", 1, [] { return GOOD_KEYWORDS; },
          [](const fs::path& dir) { writeText(dir / "case.cm", replaced(readText(dir / "case.cm"), "    9    4", "    8    4")); },
          "INPUT ERROR in case.cm, line 3: NPT = 8 nodes, but case.cpi gives NPT = 9"},
+        {"history named by a folder", 1, [] { return replaced(GOOD_KEYWORDS, "\"h.csv\"", "\"out\""); },
+         [](const fs::path& dir) { fs::create_directory(dir / "out"); }, "cannot replace file out: Is a directory"},
     };
     for (const BadCase& bc : cases) {
         const fs::path dir = freshDir(bc.name);
