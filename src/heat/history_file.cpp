@@ -101,10 +101,8 @@ HistoryTemplate readHistoryTemplate(const std::string& path) {
     cpi->skip(3);
 
     t.TIMES.resize(t.NTIM);
-    t.timeLine.resize(t.NTIM);
     for (int k = 1; k <= t.NTIM; ++k) {
         cpi->read("5X,F10.3", {&t.TIMES(k)});
-        t.timeLine(k) = cpi->lineNumber();
         if (k > 1 && t.TIMES(k) < t.TIMES(k - 1)) {
             rejectInput(lineOf(*cpi), "time point " + std::to_string(k) + " (day " + tableField(t.TIMES(k)) +
                                           ") lies before the time point ahead of it");

@@ -91,7 +91,6 @@ public:
             }
         }
     }
-    const toml::table& table() const { return table_; }
     const std::string& file() const { return file_; }
     std::string line() const { return file_ + ", line " + std::to_string(table_.source().begin.line); }
 
@@ -328,7 +327,6 @@ HeatCase readHeatCase(const std::string& path) {
     top.allow({"mesh", "parameters", "output", "history", "energy", "paraview", "solution", "tables", "concrete", "lift",
                "ambient", "ground", "boundary", "formwork"});
     HeatCase c;
-    c.keywordFile = path;
     auto file = [&](std::string_view key) -> std::string {
         auto v = top.text(key);
         return v ? resolve(path, *v) : std::string();
