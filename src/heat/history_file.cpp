@@ -1,6 +1,5 @@
 #include "heat/history_file.hpp"
 
-#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -54,8 +53,9 @@ HistoryTemplate readHistoryTemplate(const std::string& path) {
     text << in.rdbuf();
     HistoryTemplate t;
     t.path = path;
-    splitLines(text.str(), t);
-    auto cpi = io::InputFile::fromText(path, text.str());
+    const std::string s = text.str();
+    splitLines(s, t);
+    auto cpi = io::InputFile::fromText(path, s);
 
     cpi->skip(4);  // title lines
     t.NPT = readCount(*cpi);
