@@ -118,26 +118,20 @@ HistoryTemplate readHistoryTemplate(const std::string& path) {
     cpi->skip(2);
 
     t.blockLines = (t.NPT + 9) / 10;
-    t.temperatureLine.resize(t.NTIM);
-    for (int k = 1; k <= t.NTIM; ++k) {
-        cpi->skip(1);
-        t.temperatureLine(k) = cpi->lineNumber() + 1;
-        cpi->skip(t.blockLines);
-    }
+    // each block: its heading lines, then its records; note the line of the first record
+    auto firstLines = [&](List<int>& first, int count, int heading, int lines) {
+        first.resize(count);
+        for (int i = 1; i <= count; ++i) {
+            cpi->skip(heading);
+            first(i) = cpi->lineNumber() + 1;
+            cpi->skip(lines);
+        }
+    };
+    firstLines(t.temperatureLine, t.NTIM, 1, t.blockLines);
     cpi->skip(2);
-    t.strengthLine.resize(t.NGRP);
-    for (int g = 1; g <= t.NGRP; ++g) {
-        cpi->skip(2);
-        t.strengthLine(g) = cpi->lineNumber() + 1;
-        cpi->skip(t.NTIM);
-    }
+    firstLines(t.strengthLine, t.NGRP, 2, t.NTIM);
     cpi->skip(2);
-    t.modulusLine.resize(t.NGRP);
-    for (int g = 1; g <= t.NGRP; ++g) {
-        cpi->skip(2);
-        t.modulusLine(g) = cpi->lineNumber() + 1;
-        cpi->skip(t.NTIM);
-    }
+    firstLines(t.modulusLine, t.NGRP, 2, t.NTIM);
     return t;
 }
 
