@@ -69,7 +69,6 @@ struct TableOptions {
 };
 
 struct HeatCase {
-    std::string keywordFile;
     std::string meshPath, parametersPath, outputPath;
     std::string historyCsv, energyCsv;  // empty: not written
     std::string paraview;               // base of a ParaView series (.pvd + .vtu); empty: none

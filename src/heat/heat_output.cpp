@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "io/fatal.hpp"
 
@@ -59,6 +60,13 @@ void writeAllOrNone(const std::vector<std::pair<std::string, std::string>>& file
         if (!out) {
             discard();
             fatalStop("cannot write file " + path + " (nothing was written)");
+        }
+    }
+    // a folder in the way would stop a later rename after an earlier one has replaced its file
+    for (const auto& [path, content] : files) {
+        if (std::filesystem::is_directory(path)) {
+            discard();
+            fatalStop("cannot replace file " + path + ": " + std::make_error_code(std::errc::is_a_directory).message());
         }
     }
     for (std::size_t i = 0; i < files.size(); ++i) {

@@ -1,6 +1,5 @@
 #include "heat/history_file.hpp"
 
-#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -54,8 +53,9 @@ HistoryTemplate readHistoryTemplate(const std::string& path) {
     text << in.rdbuf();
     HistoryTemplate t;
     t.path = path;
-    splitLines(text.str(), t);
-    auto cpi = io::InputFile::fromText(path, text.str());
+    const std::string s = text.str();
+    splitLines(s, t);
+    auto cpi = io::InputFile::fromText(path, s);
 
     cpi->skip(4);  // title lines
     t.NPT = readCount(*cpi);
@@ -101,10 +101,8 @@ HistoryTemplate readHistoryTemplate(const std::string& path) {
     cpi->skip(3);
 
     t.TIMES.resize(t.NTIM);
-    t.timeLine.resize(t.NTIM);
     for (int k = 1; k <= t.NTIM; ++k) {
         cpi->read("5X,F10.3", {&t.TIMES(k)});
-        t.timeLine(k) = cpi->lineNumber();
         if (k > 1 && t.TIMES(k) < t.TIMES(k - 1)) {
             rejectInput(lineOf(*cpi), "time point " + std::to_string(k) + " (day " + tableField(t.TIMES(k)) +
                                           ") lies before the time point ahead of it");
@@ -120,26 +118,20 @@ HistoryTemplate readHistoryTemplate(const std::string& path) {
     cpi->skip(2);
 
     t.blockLines = (t.NPT + 9) / 10;
-    t.temperatureLine.resize(t.NTIM);
-    for (int k = 1; k <= t.NTIM; ++k) {
-        cpi->skip(1);
-        t.temperatureLine(k) = cpi->lineNumber() + 1;
-        cpi->skip(t.blockLines);
-    }
+    // each block: its heading lines, then its records; note the line of the first record
+    auto firstLines = [&](List<int>& first, int count, int heading, int lines) {
+        first.resize(count);
+        for (int i = 1; i <= count; ++i) {
+            cpi->skip(heading);
+            first(i) = cpi->lineNumber() + 1;
+            cpi->skip(lines);
+        }
+    };
+    firstLines(t.temperatureLine, t.NTIM, 1, t.blockLines);
     cpi->skip(2);
-    t.strengthLine.resize(t.NGRP);
-    for (int g = 1; g <= t.NGRP; ++g) {
-        cpi->skip(2);
-        t.strengthLine(g) = cpi->lineNumber() + 1;
-        cpi->skip(t.NTIM);
-    }
+    firstLines(t.strengthLine, t.NGRP, 2, t.NTIM);
     cpi->skip(2);
-    t.modulusLine.resize(t.NGRP);
-    for (int g = 1; g <= t.NGRP; ++g) {
-        cpi->skip(2);
-        t.modulusLine(g) = cpi->lineNumber() + 1;
-        cpi->skip(t.NTIM);
-    }
+    firstLines(t.modulusLine, t.NGRP, 2, t.NTIM);
     return t;
 }
 

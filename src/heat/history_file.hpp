@@ -18,7 +18,6 @@ struct HistoryTemplate {
     int NPT = 0, NGRP = 0, NTIM = 0;
     List<int> IPLC;              // placing time point of each lift
     List<double> TIMES;          // time of each time point [days]
-    List<int> timeLine;          // line of each time point's record
     List<int> temperatureLine;   // first line of the temperature block of each time point
     int blockLines = 0;          // lines per temperature block
     List<int> strengthLine;      // first table line of each lift: columns 6-15 and 16-25

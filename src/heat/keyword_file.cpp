@@ -91,7 +91,6 @@ public:
             }
         }
     }
-    const toml::table& table() const { return table_; }
     const std::string& file() const { return file_; }
     std::string line() const { return file_ + ", line " + std::to_string(table_.source().begin.line); }
 
@@ -228,6 +227,13 @@ void readAmbient(Section& top, HeatCase& c) {
     }
 }
 
+// a cell count: a fraction would be cut off without a word
+int wholeNumber(Section& s, std::string_view key, double fallback) {
+    const double v = s.real(key, fallback, Check::Positive);
+    if (v != std::floor(v) || v > 1000) s.fail(key, "expected a whole number 1..1000");
+    return static_cast<int>(v);
+}
+
 void readGround(Section& top, HeatCase& c) {
     auto g = top.sub("ground");
     if (!g) return;
@@ -240,8 +246,8 @@ void readGround(Section& top, HeatCase& c) {
         body->allow({"depth", "beyond", "rows", "columns", "conductivity", "density", "specific_heat"});
         c.ground.body.depth = body->required("depth", Check::Positive);
         c.ground.body.beyond = body->required("beyond", Check::Positive);
-        c.ground.body.rows = static_cast<int>(body->real("rows", 10, Check::Positive));
-        c.ground.body.columns = static_cast<int>(body->real("columns", 6, Check::Positive));
+        c.ground.body.rows = wholeNumber(*body, "rows", 10);
+        c.ground.body.columns = wholeNumber(*body, "columns", 6);
         c.ground.conductivity = body->required("conductivity", Check::Positive);
         c.ground.density = body->required("density", Check::Positive);
         c.ground.specificHeat = body->required("specific_heat", Check::Positive);
@@ -321,7 +327,6 @@ HeatCase readHeatCase(const std::string& path) {
     top.allow({"mesh", "parameters", "output", "history", "energy", "paraview", "solution", "tables", "concrete", "lift",
                "ambient", "ground", "boundary", "formwork"});
     HeatCase c;
-    c.keywordFile = path;
     auto file = [&](std::string_view key) -> std::string {
         auto v = top.text(key);
         return v ? resolve(path, *v) : std::string();

@@ -76,7 +76,6 @@ HeatMesh readSectionMesh(const std::string& path, int NPT, int groups, const std
         m.element.add(q);
     }
     m.sectionNodes = npt;
-    m.sectionElements = nelc;
     return m;
 }
 

@@ -21,7 +21,6 @@ struct HeatMesh {
     List<double> x, y;   // node coordinates
     List<Quad> element;
     int sectionNodes = 0;     // nodes of the section mesh file
-    int sectionElements = 0;  // element records of the section mesh file
     int nodes() const { return x.size(); }
 };
 

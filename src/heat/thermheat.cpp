@@ -1,6 +1,7 @@
 #include "heat/thermheat.hpp"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 

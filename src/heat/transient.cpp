@@ -3,7 +3,6 @@
 #include <Eigen/Sparse>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <map>
 #include <set>
 
@@ -122,8 +121,7 @@ private:
 
     // matrices of the current configuration
     Configuration cfg_;
-    double dtSeconds_ = -1.0;
-    bool built_ = false;
+    double dtSeconds_ = -1.0;  // no step assembled yet: the first step differs from it
     SparseMatrix C_, L_, A_, Aff_;  // capacity, conduction + films, C + theta dt L, its free block
     Vector airLoad_, ownLoad_;      // film loads per unit air temperature, and of own surroundings
     Vector capacity_;               // heat capacity of each node (row sums of C)
@@ -341,7 +339,6 @@ void HeatWorkspace::assemble(const Configuration& cfg, double dtSeconds) {
     if (free == 0) {  // nothing placed yet, or every placed node held
         cfg_ = cfg;
         dtSeconds_ = dtSeconds;
-        built_ = true;
         return;
     }
     solver_.compute(Aff_);
@@ -351,7 +348,6 @@ void HeatWorkspace::assemble(const Configuration& cfg, double dtSeconds) {
     }
     cfg_ = cfg;
     dtSeconds_ = dtSeconds;
-    built_ = true;
 }
 
 double HeatWorkspace::elementMean(int e, const Vector& T) const {
@@ -430,7 +426,7 @@ void HeatWorkspace::account(const Configuration& cfg, const Vector& Told, const 
 
 void HeatWorkspace::step(double from, double to, const Configuration& cfg, HeatHistory& h) {
     const double dtDays = to - from, dt = dtDays * SECONDS_PER_DAY, theta = c_.theta;
-    if (!built_ || std::abs(dt - dtSeconds_) > 1e-9 * dt || !(cfg == cfg_)) {
+    if (std::abs(dt - dtSeconds_) > 1e-9 * dt || !(cfg == cfg_)) {
         assemble(cfg, dt);
         ++h.factorisations;
     }

@@ -82,6 +82,15 @@ TEST(HeatBadInput, StopsNamingFileLineAndKeyAndWritesNothing) {
         {"mesh of another section", 1, [] { return GOOD_KEYWORDS; },
          [](const fs::path& dir) { writeText(dir / "case.cm", replaced(readText(dir / "case.cm"), "    9    4", "    8    4")); },
          "INPUT ERROR in case.cm, line 3: NPT = 8 nodes, but case.cpi gives NPT = 9"},
+        {"fraction of ground rows", 1,
+         [] {
+             return GOOD_KEYWORDS +
+                    "[ground]\ntemperature = 10\n[ground.body]\ndepth = 1\nbeyond = 1\nrows = 2.5\nconductivity = 2\n"
+                    "density = 2000\nspecific_heat = 900\n";
+         },
+         nullptr, "INPUT ERROR in case.toml, line 20, key ground.body.rows: expected a whole number 1..1000"},
+        {"history named by a folder", 1, [] { return replaced(GOOD_KEYWORDS, "\"h.csv\"", "\"out\""); },
+         [](const fs::path& dir) { fs::create_directory(dir / "out"); }, "cannot replace file out: Is a directory"},
     };
     for (const BadCase& bc : cases) {
         const fs::path dir = freshDir(bc.name);
