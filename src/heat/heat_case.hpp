@@ -5,6 +5,8 @@
 // section mesh (metres), conductivity W/(m K), density kg/m3, specific heat
 // J/(kg K), film coefficients W/(m2 K).
 #include <optional>
+#include <string_view>
+#include <toml++/toml.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +27,9 @@ struct LiftConcrete {
     // age tables (used when the tables are written)
     double E28 = 0.0, ft28 = 0.0, s = 0.25;
     std::optional<double> fc28;
+    // age at the first time point of a lift that stands from the start
+    // (concrete cast long before); added to its age in the tables
+    double initialAge = 0.0;
 };
 
 // Air temperature: a table (day, temperature) interpolated linearly, or a
@@ -90,6 +95,15 @@ struct HeatCase {
 // and the key.  Paths in it are taken relative to its folder.  NGRP is the
 // number of lifts the parameter file holds; NGRP lifts must be described.
 HeatCase readHeatCase(const std::string& path);
+
+// The member file is a superset of the keyword file: the same tables with
+// more keys in some of them, and no file names (the front end makes the
+// files).  The extra keys are allowed here and read by the caller.
+struct KeywordExtension {
+    bool member = false;
+    std::vector<std::string_view> top, concrete, lift;
+};
+HeatCase readHeatKeys(const std::string& path, const toml::table& doc, const KeywordExtension& ext);
 // Checks made once the parameter file is known: one lift described per lift
 // of the file, and an air temperature table that covers every time point.
 void requireLifts(const HeatCase& c, int NGRP, const std::string& parametersFile);

@@ -51,9 +51,12 @@ HistoryTemplate readHistoryTemplate(const std::string& path) {
     if (!in) fatalStop("cannot open input file " + path);
     std::ostringstream text;
     text << in.rdbuf();
+    return readHistoryTemplateText(path, text.str());
+}
+
+HistoryTemplate readHistoryTemplateText(const std::string& path, const std::string& s) {
     HistoryTemplate t;
     t.path = path;
-    const std::string s = text.str();
     splitLines(s, t);
     auto cpi = io::InputFile::fromText(path, s);
 

@@ -27,6 +27,8 @@ struct HistoryTemplate {
 // Reads the template through the record library; a count, lift or time point
 // that cannot be used ends the run naming the file and line.
 HistoryTemplate readHistoryTemplate(const std::string& path);
+// The same from a text held in memory, named path in messages.
+HistoryTemplate readHistoryTemplateText(const std::string& path, const std::string& text);
 
 // What to write into the template.  temperature(k, i) for time point k and
 // node i; the tables, when present, by lift and time point.

@@ -13,92 +13,11 @@
 
 #include "heat/heat_case.hpp"
 #include "heat/heat_errors.hpp"
+#include "heat/key_table.hpp"
 
 namespace ts::heat {
 
 namespace {
-
-std::string number(double v) {
-    std::ostringstream s;
-    s << v;
-    return s.str();
-}
-
-enum class Check { Any, Positive, NonNegative, Temperature };
-
-// One table of the keyword file, with its dotted name for messages.  Each
-// reader first names the keys it knows (allow), so that a misspelt key is
-// reported as such before anything is missed for want of it.
-class Section {
-public:
-    Section(const std::string& file, const toml::table& table, std::string name)
-        : file_(file), table_(table), name_(std::move(name)) {}
-
-    std::string where(const toml::source_region& at, std::string_view key) const {
-        return file_ + ", line " + std::to_string(at.begin.line) + ", key " + path(key);
-    }
-    std::string path(std::string_view key) const { return name_.empty() ? std::string(key) : name_ + "." + std::string(key); }
-    [[noreturn]] void fail(std::string_view key, const std::string& what) const {
-        const toml::node* n = table_.get(key);
-        rejectInput(where(n ? n->source() : table_.source(), key), what);
-    }
-    bool has(std::string_view key) const { return table_.contains(key); }
-    const toml::node* node(std::string_view key) const { return table_.get(key); }
-
-    std::optional<double> real(std::string_view key, Check check = Check::Any) {
-        const toml::node* n = node(key);
-        if (n == nullptr) return std::nullopt;
-        const auto v = n->value<double>();
-        if (!v || !(n->is_number())) fail(key, "expected a number");
-        checkValue(key, *v, check);
-        return v;
-    }
-    double real(std::string_view key, double fallback, Check check) { return real(key, check).value_or(fallback); }
-    double required(std::string_view key, Check check) {
-        if (auto v = real(key, check)) return *v;
-        rejectInput(where(table_.source(), key), "missing");
-    }
-    std::optional<std::string> text(std::string_view key) {
-        const toml::node* n = node(key);
-        if (n == nullptr) return std::nullopt;
-        if (!n->is_string()) fail(key, "expected a text in quotes");
-        return n->value<std::string>();
-    }
-    std::optional<bool> flag(std::string_view key) {
-        const toml::node* n = node(key);
-        if (n == nullptr) return std::nullopt;
-        if (!n->is_boolean()) fail(key, "expected true or false");
-        return n->value<bool>();
-    }
-    std::optional<Section> sub(std::string_view key) {
-        const toml::node* n = node(key);
-        if (n == nullptr) return std::nullopt;
-        if (!n->is_table()) fail(key, "expected a table");
-        return Section(file_, *n->as_table(), path(key));
-    }
-    void checkValue(std::string_view key, double v, Check check) const {
-        if (!std::isfinite(v)) fail(key, "not a finite number");
-        if (check == Check::Positive && !(v > 0.0)) fail(key, "must be positive, is " + number(v));
-        if (check == Check::NonNegative && v < 0.0) fail(key, "must not be negative, is " + number(v));
-        if (check == Check::Temperature && v <= -273.0) fail(key, "below absolute zero: " + number(v));
-    }
-    // Rejects every key of the table that is not one of these.
-    void allow(std::initializer_list<std::string_view> keys) const { allow(std::span(keys.begin(), keys.size())); }
-    void allow(std::span<const std::string_view> keys) const {
-        for (auto&& [k, v] : table_) {
-            if (std::find(keys.begin(), keys.end(), k.str()) == keys.end()) {
-                rejectInput(where(k.source(), k.str()), "unknown key");
-            }
-        }
-    }
-    const std::string& file() const { return file_; }
-    std::string line() const { return file_ + ", line " + std::to_string(table_.source().begin.line); }
-
-private:
-    std::string file_;
-    const toml::table& table_;
-    std::string name_;
-};
 
 std::string resolve(const std::string& keywordFile, const std::string& p) {
     const std::filesystem::path path(p);
@@ -106,20 +25,7 @@ std::string resolve(const std::string& keywordFile, const std::string& p) {
     return (std::filesystem::path(keywordFile).parent_path() / path).string();
 }
 
-std::optional<std::pair<double, double>> range(Section& s, std::string_view key) {
-    const toml::node* n = s.node(key);
-    if (n == nullptr) return std::nullopt;
-    const toml::array* a = n->as_array();
-    if (a == nullptr || a->size() != 2 || !(*a)[0].is_number() || !(*a)[1].is_number()) {
-        s.fail(key, "expected a range [from, to] of two numbers");
-    }
-    const double lo = *(*a)[0].value<double>();
-    const double hi = *(*a)[1].value<double>();
-    if (lo > hi) s.fail(key, "range [" + number(lo) + ", " + number(hi) + "] runs backwards");
-    return std::pair{lo, hi};
-}
-
-FaceSelector faces(Section& s) {
+FaceSelector faces(KeyTable& s) {
     FaceSelector f;
     const std::string kind = s.text("faces").value_or("all");
     if (kind == "top") f.kind = FaceSelector::Kind::Top;
@@ -127,32 +33,15 @@ FaceSelector faces(Section& s) {
     else if (kind == "sides") f.kind = FaceSelector::Kind::Sides;
     else if (kind == "all") f.kind = FaceSelector::Kind::All;
     else s.fail("faces", "\"" + kind + "\" is none of top, bottom, sides, all");
-    f.xRange = range(s, "x");
-    f.yRange = range(s, "y");
+    f.xRange = s.range("x");
+    f.yRange = s.range("y");
     return f;
-}
-
-// The tables of an array of tables [[name]]; a key given once as a plain
-// table is taken as one entry.
-std::vector<Section> entries(Section& top, std::string_view key) {
-    std::vector<Section> out;
-    const toml::node* n = top.node(key);
-    if (n == nullptr) return out;
-    const toml::array* a = n->as_array();
-    if (a == nullptr) top.fail(key, "expected [[" + std::string(key) + "]] tables");
-    int i = 0;
-    for (const toml::node& e : *a) {
-        ++i;
-        if (!e.is_table()) top.fail(key, "expected [[" + std::string(key) + "]] tables");
-        out.emplace_back(top.file(), *e.as_table(), std::string(key) + "[" + std::to_string(i) + "]");
-    }
-    return out;
 }
 
 // A lift's value from its own table, else from [concrete].
 struct LiftKeys {
-    Section& own;
-    std::optional<Section>& concrete;
+    KeyTable& own;
+    std::optional<KeyTable>& concrete;
     std::optional<double> real(std::string_view key, Check check) {
         if (auto v = own.real(key, check)) return v;
         if (concrete) return concrete->real(key, check);
@@ -173,8 +62,7 @@ constexpr std::array<std::string_view, 13> LIFT_KEYS = {
     "placing_temperature", "density", "specific_heat", "conductivity", "q_inf", "rate", "exponent",
     "t0", "equivalent_age", "e28", "ft28", "s", "fc28"};
 
-LiftConcrete readLift(Section& own, std::optional<Section>& concrete, bool tables) {
-    own.allow(LIFT_KEYS);
+LiftConcrete readLift(KeyTable& own, std::optional<KeyTable>& concrete, bool tables) {
     LiftKeys k{own, concrete};
     LiftConcrete c;
     c.placingTemperature = k.required("placing_temperature", Check::Temperature);
@@ -196,7 +84,7 @@ LiftConcrete readLift(Section& own, std::optional<Section>& concrete, bool table
     return c;
 }
 
-void readAmbient(Section& top, HeatCase& c) {
+void readAmbient(KeyTable& top, HeatCase& c) {
     auto air = top.sub("ambient");
     if (!air) rejectInput(top.file() + ", key ambient", "missing: the air temperature is needed");
     air->allow({"table", "mean", "amplitude", "peak"});
@@ -228,13 +116,13 @@ void readAmbient(Section& top, HeatCase& c) {
 }
 
 // a cell count: a fraction would be cut off without a word
-int wholeNumber(Section& s, std::string_view key, double fallback) {
+int wholeNumber(KeyTable& s, std::string_view key, double fallback) {
     const double v = s.real(key, fallback, Check::Positive);
     if (v != std::floor(v) || v > 1000) s.fail(key, "expected a whole number 1..1000");
     return static_cast<int>(v);
 }
 
-void readGround(Section& top, HeatCase& c) {
+void readGround(KeyTable& top, HeatCase& c) {
     auto g = top.sub("ground");
     if (!g) return;
     g->allow({"temperature", "h", "body"});
@@ -256,8 +144,8 @@ void readGround(Section& top, HeatCase& c) {
     }
 }
 
-void readRules(Section& top, HeatCase& c) {
-    for (Section& r : entries(top, "boundary")) {
+void readRules(KeyTable& top, HeatCase& c) {
+    for (KeyTable& r : entries(top, "boundary")) {
         r.allow({"faces", "x", "y", "h", "temperature", "fixed"});
         BoundaryRule b;
         b.faces = faces(r);
@@ -270,7 +158,7 @@ void readRules(Section& top, HeatCase& c) {
         if (b.fixed && b.temperature) r.fail("temperature", "a held face has no surrounding temperature");
         c.boundary.push_back(b);
     }
-    for (Section& r : entries(top, "formwork")) {
+    for (KeyTable& r : entries(top, "formwork")) {
         r.allow({"faces", "x", "y", "h", "days"});
         FormworkRule f;
         f.faces = faces(r);
@@ -280,7 +168,7 @@ void readRules(Section& top, HeatCase& c) {
     }
 }
 
-void readSolution(Section& top, HeatCase& c) {
+void readSolution(KeyTable& top, HeatCase& c) {
     auto s = top.sub("solution");
     if (!s) return;
     s->allow({"step", "scheme", "capacity", "refine"});
@@ -315,46 +203,69 @@ double Ambient::at(double day) const {
     return table.back().second;
 }
 
-HeatCase readHeatCase(const std::string& path) {
-    toml::table doc;
-    try {
-        doc = toml::parse_file(path);
-    } catch (const toml::parse_error& e) {
-        if (!std::filesystem::exists(path)) rejectInput(path, "cannot open the keyword file");
-        rejectInput(path + ", line " + std::to_string(e.source().begin.line), std::string(e.description()));
-    }
-    Section top(path, doc, "");
-    top.allow({"mesh", "parameters", "output", "history", "energy", "paraview", "solution", "tables", "concrete", "lift",
-               "ambient", "ground", "boundary", "formwork"});
+namespace {
+
+std::vector<std::string_view> joined(std::span<const std::string_view> a, const std::vector<std::string_view>& b) {
+    std::vector<std::string_view> out(a.begin(), a.end());
+    out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
+}  // namespace
+
+HeatCase readHeatCase(const std::string& path) { return readHeatKeys(path, parseKeywordFile(path), {}); }
+
+HeatCase readHeatKeys(const std::string& path, const toml::table& doc, const KeywordExtension& ext) {
+    KeyTable top(path, doc, "");
+    // the member file names no files of its own: the front end makes them
+    const std::vector<std::string_view> fileKeys =
+        ext.member ? std::vector<std::string_view>{"history", "energy", "paraview"}
+                   : std::vector<std::string_view>{"mesh", "parameters", "output", "history", "energy", "paraview"};
+    constexpr std::array<std::string_view, 8> TABLE_KEYS = {"solution", "tables",   "concrete", "lift",
+                                                             "ambient",  "ground",   "boundary", "formwork"};
+    top.allow(joined(TABLE_KEYS, joined(fileKeys, ext.top)));
     HeatCase c;
     auto file = [&](std::string_view key) -> std::string {
         auto v = top.text(key);
         return v ? resolve(path, *v) : std::string();
     };
-    c.meshPath = file("mesh");
-    c.parametersPath = file("parameters");
-    if (c.meshPath.empty()) rejectInput(path + ", key mesh", "missing: the section mesh file (.cm)");
-    if (c.parametersPath.empty()) rejectInput(path + ", key parameters", "missing: the parameter file (.cpi) to fill");
-    c.outputPath = file("output");
-    if (c.outputPath.empty()) c.outputPath = c.parametersPath;
+    if (!ext.member) {
+        c.meshPath = file("mesh");
+        c.parametersPath = file("parameters");
+        if (c.meshPath.empty()) rejectInput(path + ", key mesh", "missing: the section mesh file (.cm)");
+        if (c.parametersPath.empty()) rejectInput(path + ", key parameters", "missing: the parameter file (.cpi) to fill");
+        c.outputPath = file("output");
+        if (c.outputPath.empty()) c.outputPath = c.parametersPath;
+    }
     c.historyCsv = file("history");
     c.energyCsv = file("energy");
     c.paraview = file("paraview");
 
     readSolution(top, c);
+    if (ext.member) {
+        // the front end always writes the age tables; a lift not yet placed
+        // keeps a small joint strength, so that its springs are not taken
+        // as cracked at zero stress
+        c.tables.write = true;
+        c.tables.strengthFloor = 0.1;
+    }
     if (auto t = top.sub("tables")) {
-        t->allow({"write", "e_floor", "ft_floor", "fc_floor"});
+        t->allow(ext.member ? std::initializer_list<std::string_view>{"e_floor", "ft_floor", "fc_floor"}
+                            : std::initializer_list<std::string_view>{"write", "e_floor", "ft_floor", "fc_floor"});
         c.tables.write = t->flag("write").value_or(true);
-        c.tables.modulusFloor = t->real("e_floor", 0.0, Check::NonNegative);
-        c.tables.strengthFloor = t->real("ft_floor", 0.0, Check::NonNegative);
-        c.tables.compressiveFloor = t->real("fc_floor", 0.0, Check::NonNegative);
+        c.tables.modulusFloor = t->real("e_floor", c.tables.modulusFloor, Check::NonNegative);
+        c.tables.strengthFloor = t->real("ft_floor", c.tables.strengthFloor, Check::NonNegative);
+        c.tables.compressiveFloor = t->real("fc_floor", c.tables.compressiveFloor, Check::NonNegative);
     }
     auto concrete = top.sub("concrete");
-    if (concrete) concrete->allow(LIFT_KEYS);
+    const std::vector<std::string_view> concreteKeys = joined(LIFT_KEYS, ext.concrete);
+    if (concrete) concrete->allow(concreteKeys);
+    const std::vector<std::string_view> liftKeys = joined(LIFT_KEYS, ext.lift);
     auto lifts = entries(top, "lift");
     c.liftsWhere = path + ", key lift";
     if (const toml::node* n = doc.get("lift")) c.liftsWhere = top.where(n->source(), "lift");
-    for (Section& l : lifts) {
+    for (KeyTable& l : lifts) {
+        l.allow(liftKeys);
         c.lift.add(readLift(l, concrete, c.tables.write));
     }
     readAmbient(top, c);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "heat/heat_case.hpp"
@@ -31,7 +32,7 @@ void fillTables(const HeatCase& c, const HeatHistory& h, const HistoryTemplate& 
         fc(g).resize(tpl.NTIM);
         for (int k = 1; k <= tpl.NTIM; ++k) {
             // before and at its placing a lift has no age
-            const double age = k > tpl.IPLC(g) ? h.liftAge(g)(k) : 0.0;
+            const double age = (k > tpl.IPLC(g) ? h.liftAge(g)(k) : 0.0) + lc.initialAge;
             E(g)(k) = modulusAtAge(lc.E28, lc.s, age, c.tables.modulusFloor);
             ft(g)(k) = strengthAtAge(lc.ft28, lc.s, age, c.tables.strengthFloor);
             if (lc.fc28) fc(g)(k) = strengthAtAge(*lc.fc28, lc.s, age, c.tables.compressiveFloor);
@@ -50,17 +51,9 @@ void fillTables(const HeatCase& c, const HeatHistory& h, const HistoryTemplate& 
 
 }  // namespace
 
-int heatMain(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: thermheat KEYWORDFILE.toml\n", stderr);
-        return EXIT_USAGE;
-    }
-    const auto start = std::chrono::steady_clock::now();
-    const HeatCase c = readHeatCase(argv[1]);
-    const HistoryTemplate tpl = readHistoryTemplate(c.parametersPath);
-    requireLifts(c, tpl.NGRP, c.parametersPath);
+HeatFiles runHeatStage(const HeatCase& c, const HistoryTemplate& tpl, HeatMesh mesh) {
+    requireLifts(c, tpl.NGRP, tpl.path);
     requireAmbientCovers(c, tpl.TIMES(1), tpl.TIMES(tpl.NTIM));
-    HeatMesh mesh = readSectionMesh(c.meshPath, tpl.NPT, tpl.NGRP, tpl.path);
     refineMesh(mesh, c.refine);
     List<int> groundBottom;
     if (c.ground.kind == Ground::Kind::Body) groundBottom = addGroundBody(mesh, c.ground.body);
@@ -70,7 +63,9 @@ int heatMain(int argc, char** argv) {
     when.placingDay.resize(tpl.NGRP);
     for (int g = 1; g <= tpl.NGRP; ++g) when.placingDay(g) = tpl.TIMES(tpl.IPLC(g));
 
-    const HeatHistory h = runHeatAnalysis(c, mesh, when, groundBottom, !c.paraview.empty());
+    HeatFiles out;
+    out.history = runHeatAnalysis(c, mesh, when, groundBottom, !c.paraview.empty());
+    const HeatHistory& h = out.history;
 
     HistoryFill fill;
     fill.temperature = h.temperature;
@@ -83,23 +78,64 @@ int heatMain(int argc, char** argv) {
         }
     }
     if (c.tables.write) fillTables(c, h, tpl, fill);
-    std::vector<std::pair<std::string, std::string>> files{{c.outputPath, fillHistory(tpl, fill)}};
-    if (!c.historyCsv.empty()) files.emplace_back(c.historyCsv, historyCsv(when, h));
-    if (!c.energyCsv.empty()) files.emplace_back(c.energyCsv, energyCsv(h));
+    out.files.emplace_back(c.outputPath, fillHistory(tpl, fill));
+    if (!c.historyCsv.empty()) out.files.emplace_back(c.historyCsv, historyCsv(when, h));
+    if (!c.energyCsv.empty()) out.files.emplace_back(c.energyCsv, energyCsv(h));
     if (!c.paraview.empty()) {
-        for (auto& f : paraviewSeries(c.paraview, mesh, when, h)) files.push_back(std::move(f));
+        for (auto& f : paraviewSeries(c.paraview, mesh, when, h)) out.files.push_back(std::move(f));
     }
-    writeAllOrNone(files);
+    out.nodes = mesh.nodes();
+    out.sectionNodes = mesh.sectionNodes;
+    out.elements = mesh.element.size();
+    out.timePoints = tpl.NTIM;
+    return out;
+}
+
+std::string heatReport(const HeatFiles& f, double seconds) {
+    const HeatHistory& h = f.history;
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "%d nodes (%d of the section file), %d elements, %d time points, %d sub-steps, "
+                  "%d factorisations, %.3f s\n",
+                  f.nodes, f.sectionNodes, f.elements, f.timePoints, h.substeps, h.factorisations, seconds);
+    std::string out = line;
+    if (h.peakNode > 0) {
+        std::snprintf(line, sizeof line, "highest temperature %.2f C at node %d on day %.3f\n", h.peak, h.peakNode,
+                      h.peakDay);
+        out += line;
+    }
+    return out;
+}
+
+int heatMain(int argc, char** argv) {
+    const std::string usage = "usage: thermheat KEYWORDFILE.toml\n";
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::fputs((usage +
+                    "Computes the section's temperatures from the heat of hydration and fills the temperature\n"
+                    "blocks (and, with [tables], the strength and modulus tables) of the parameter file the\n"
+                    "keyword file names; writes nothing after an error.  See docs/thermheat.md.\n")
+                       .c_str(),
+                   stdout);
+        return 0;
+    }
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::fputs("thermheat 1.0\n", stdout);
+        return 0;
+    }
+    if (argc != 2 || (argv[1][0] == '-' && argv[1][1] != '\0')) {
+        std::fputs(usage.c_str(), stderr);
+        return EXIT_USAGE;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const HeatCase c = readHeatCase(argv[1]);
+    const HistoryTemplate tpl = readHistoryTemplate(c.parametersPath);
+    requireLifts(c, tpl.NGRP, c.parametersPath);
+    const HeatFiles out = runHeatStage(c, tpl, readSectionMesh(c.meshPath, tpl.NPT, tpl.NGRP, tpl.path));
+    writeAllOrNone(out.files);
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::fprintf(stderr,
-                 "thermheat: %d nodes (%d of the section file), %d elements, %d time points, %d sub-steps, "
-                 "%d factorisations, %.3f s\n",
-                 mesh.nodes(), mesh.sectionNodes, mesh.element.size(), tpl.NTIM, h.substeps, h.factorisations, seconds);
-    if (h.peakNode > 0) {
-        std::fprintf(stderr, "thermheat: highest temperature %.2f C at node %d on day %.3f\n", h.peak, h.peakNode,
-                     h.peakDay);
-    }
+    std::istringstream report(heatReport(out, seconds));
+    for (std::string line; std::getline(report, line);) std::fprintf(stderr, "thermheat: %s\n", line.c_str());
     std::fprintf(stderr, "thermheat: wrote %s\n", c.outputPath.c_str());
     return 0;
 }

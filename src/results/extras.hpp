@@ -31,6 +31,8 @@ public:
     // At the end of the run: the final summary, and its short form on
     // standard error.
     void finish(const ModelStore& S);
+    // The worst points met so far.
+    const RunRecord& record() const { return run_; }
 
 
 private:

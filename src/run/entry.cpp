@@ -72,7 +72,7 @@ void stopIfSignalled(const ModelStore& S, int nstep) {
 
 }  // namespace
 
-int runAnalysis(const RunOptions& options, const StepObserver& afterStep) {
+int runAnalysis(const RunOptions& options, const StepObserver& afterStep, const FinishObserver& atEnd) {
     const std::string NAM = options.base.substr(0, MXNAME);
     useOneBlasThread();
     auto store = makeStore(modelSize(NAM, options.dense));
@@ -81,7 +81,7 @@ int runAnalysis(const RunOptions& options, const StepObserver& afterStep) {
     S.DENSE = options.dense;
     Workspace WS;
     RunReport report;
-    report.progress = options.progress || isatty(STDERR_FILENO);
+    report.progress = options.progress || (options.terminalProgress && isatty(STDERR_FILENO));
     WS.iteration = options.iteration;
 
     FileSet F;
@@ -114,6 +114,7 @@ int runAnalysis(const RunOptions& options, const StepObserver& afterStep) {
     io::flushAll();
     extra.finish(S);
     report.summary(WS.iteration);
+    if (atEnd && options.extras.extras) atEnd(S, extra.record());
     return 0;
 }
 

@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "model/store.hpp"
+#include "results/summary.hpp"
 #include "run/options.hpp"
 
 namespace ts {
@@ -15,8 +16,12 @@ int runMain(int argc, char** argv);
 // equations), before the next step rebuilds the model.
 using StepObserver = std::function<void(const ModelStore&)>;
 
+// What sees the store and the run's record of its worst points at the end
+// (a front end's verdict); called only when the extra results are written.
+using FinishObserver = std::function<void(const ModelStore&, const results::RunRecord&)>;
+
 // The analysis of the file set options.base in the working folder, as the
 // program runs it after reading its command line.
-int runAnalysis(const RunOptions& options, const StepObserver& afterStep = {});
+int runAnalysis(const RunOptions& options, const StepObserver& afterStep = {}, const FinishObserver& atEnd = {});
 
 }  // namespace ts

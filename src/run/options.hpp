@@ -14,6 +14,7 @@ struct RunOptions {
     bool dense = false;     // dense reference solver for every step
     bool quiet = false;     // no console (standard output)
     bool progress = false;  // one line per step on standard error, also when it is not a terminal
+    bool terminalProgress = true;  // the line per step when standard error is a terminal (a front end has its own)
     IterationRecord iteration;  // --iteration: the strategy of the passes, and its report at the end
     results::Options extras;  // crack index, tables, ParaView series and run summary beside the file set
 };

@@ -1,0 +1,290 @@
+// thermrun: from one member file to the verdict.  It writes the classic file
+// set (section mesh, bars, extrusion and parameter file), fills the
+// temperatures and age tables by the heat analysis, runs the stress
+// analysis on the files it wrote, draws the pictures and tells the verdict.
+#include "member/thermrun.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "heat/heat_output.hpp"
+#include "heat/history_file.hpp"
+#include "heat/thermheat.hpp"
+#include "io/fatal.hpp"
+#include "io/stop_signal.hpp"
+#include "member/classic_files.hpp"
+#include "member/member.hpp"
+#include "member/schedule.hpp"
+#include "member/section_mesh.hpp"
+#include "run/entry.hpp"
+
+extern char** environ;
+
+#ifndef TS_TOOLS_DIR
+#define TS_TOOLS_DIR "tools"
+#endif
+
+namespace ts::member {
+
+namespace {
+
+struct Call {
+    std::string member;
+    bool writeOnly = false, quiet = false;
+};
+
+const char* const USAGE =
+    "usage: thermrun MEMBER.toml [--write-only] [--quiet]\n"
+    "Reads the member file, writes the classic file set beside it (BASE.cm, .bar, .par, .cpi), computes\n"
+    "the temperatures and age tables by the heat analysis, runs the stress analysis (its console in\n"
+    "BASE.console.txt), draws the pictures when python3-matplotlib is there, and prints the verdict.\n"
+    "  --write-only  stop after the classic file set\n"
+    "  --quiet       no progress line\n"
+    "The member file: docs/member.md.\n";
+
+double since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...) {
+    char buf[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return buf;
+}
+
+// The heat case of the member: the files it fills and writes, and existing
+// concrete as it stands at the first time point (no heat of its own, its
+// temperature the air's unless given, its age at the start).
+heat::HeatCase heatCaseOf(const Member& m, const Schedule& s) {
+    heat::HeatCase c = m.heat;
+    const std::filesystem::path folder(m.folder);
+    c.outputPath = (folder / (m.base + ".cpi")).string();
+    if (c.historyCsv.empty()) c.historyCsv = (folder / (m.base + "-heat.csv")).string();
+    for (int g = 1; g <= c.lift.size(); ++g) {
+        const Lift& l = m.lifts[g - 1];
+        if (!l.existing) continue;
+        heat::LiftConcrete& lc = c.lift(g);
+        lc.rise.qInf = 0.0;
+        lc.initialAge = l.initialAge;
+        if (!l.temperatureGiven) lc.placingTemperature = c.ambient.at(s.days.front());
+    }
+    return c;
+}
+
+// Runs a program and waits for it; its standard output goes to standard
+// error, so that standard output carries the verdict alone.
+int runProgram(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string toolsDir() {
+    const char* env = std::getenv("THERMRUN_TOOLS");
+    return env != nullptr && *env != '\0' ? env : TS_TOOLS_DIR;
+}
+
+// The pictures of the run, where python3 and matplotlib are there.
+void drawPictures(const std::string& base, bool quiet) {
+    if (runProgram({"python3", "-c", "import matplotlib"}) != 0) {
+        warn("no pictures: python3 with matplotlib (Debian's python3-matplotlib) is not installed");
+        return;
+    }
+    const std::string script = toolsDir() + "/plot_results.py";
+    if (!std::filesystem::exists(script)) {
+        warn("no pictures: " + script + " not found (set THERMRUN_TOOLS to the folder of plot_results.py)");
+        return;
+    }
+    if (runProgram({"python3", script, base}) != 0) warn("the pictures could not be drawn (" + script + ")");
+    else if (!quiet) std::fprintf(stderr, "thermrun: pictures %s_*.png\n", base.c_str());
+}
+
+// The verdict: the governing crack index (the smaller of the joint's and
+// the solids'), where and when, and what the run could not settle.
+std::string verdictText(const ModelStore& S, const results::RunRecord& r, const std::string& base) {
+    std::string t = "thermrun: " + base + "\n";
+    const bool joint = r.joint.where != 0, solid = r.element.where != 0;
+    if (!joint && !solid) {
+        t += "  governing crack index: none (no tensile stress in a placed lift)\n";
+    } else {
+        const bool jointGoverns = joint && (!solid || r.joint.value <= r.element.value);
+        const results::Extreme& x = jointGoverns ? r.joint : r.element;
+        std::string place;
+        if (jointGoverns) {
+            place = format("joint at node %d (%g, %g), lift %d", x.where, S.XS(x.where), S.YS(x.where),
+                           r.nodeLift[static_cast<std::size_t>(x.where)]);
+        } else {
+            const int k = (x.where - 1) % S.IELS + 1, layer = (x.where - 1) / S.IELS + 1;
+            double cx = 0.0, cy = 0.0;
+            for (int i = 1; i <= 4; ++i) {
+                cx += S.XS(S.KON(i, k)) / 4.0;
+                cy += S.YS(S.KON(i, k)) / 4.0;
+            }
+            place = format("solid element %d (section element %d, layer %d) at (%g, %g)", x.where, k, layer, cx, cy);
+        }
+        t += format("  governing crack index %.2f on day %.3f, %s\n", x.value, x.day, place.c_str());
+        t += x.value < 1.0 ? "  verdict: cracking is expected (crack index below 1)\n"
+                           : "  verdict: no cracking expected (crack index 1 or more everywhere)\n";
+    }
+    int cracked = 0;
+    for (std::size_t j = 1; j < r.firstCracked.size(); ++j) cracked += r.firstCracked[j] != 0;
+    t += format("  cracked joint springs: %d of %d", cracked, S.NPAIR);
+    if (r.opening.where != 0) t += format(", largest opening %.3g m at node %d on day %.3f", r.opening.value, r.opening.where, r.opening.day);
+    t += "\n";
+    if (r.barMax.where != 0) t += format("  largest bar stress %.1f MPa (bar %d, day %.3f)\n", r.barMax.value, r.barMax.where, r.barMax.day);
+    t += format("  steps not converged: %zu of %d%s\n", r.notConverged.size(), r.steps,
+                r.notConverged.empty() ? "" : " (the results of those steps are not in equilibrium)");
+    t += "  summary " + base + ".sum, console " + base + ".console.txt\n";
+    return t;
+}
+
+Call parseCall(int argc, char** argv, int& status) {
+    Call c;
+    status = -1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(USAGE, stdout);
+            status = 0;
+        } else if (a == "--version") {
+            std::fputs("thermrun 1.0\n", stdout);
+            status = 0;
+        } else if (a == "--write-only") {
+            c.writeOnly = true;
+        } else if (a == "--quiet") {
+            c.quiet = true;
+        } else if (!a.empty() && a[0] == '-') {
+            std::fprintf(stderr, "thermrun: unknown option %s\n%s", a.c_str(), USAGE);
+            status = EXIT_USAGE;
+        } else if (c.member.empty()) {
+            c.member = a;
+        } else {
+            std::fprintf(stderr, "thermrun: one member file only\n%s", USAGE);
+            status = EXIT_USAGE;
+        }
+        if (status >= 0) return c;
+    }
+    if (c.member.empty()) {
+        std::fputs(USAGE, stderr);
+        status = EXIT_USAGE;
+    }
+    return c;
+}
+
+// The stress analysis on the written files, in the member's folder, with the
+// console in BASE.console.txt.
+int runStress(const Member& m, const Call& call, std::string& verdict) {
+    const std::string folder = m.folder.empty() ? "." : m.folder;
+    if (chdir(folder.c_str()) != 0) fatalStop("cannot enter the folder " + folder);
+    const std::string consolePath = m.base + ".console.txt";
+    std::fflush(stdout);
+    const int terminal = dup(STDOUT_FILENO);
+    const int console = open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (terminal < 0 || console < 0) fatalStop("cannot write " + folder + "/" + consolePath);
+    dup2(console, STDOUT_FILENO);
+    close(console);
+
+    RunOptions o;
+    o.base = m.base;
+    o.terminalProgress = false;
+    o.iteration.strategy = m.iteration;
+    o.iteration.report = m.iteration != Iteration::Initial;
+    const bool live = !call.quiet && isatty(STDERR_FILENO);
+    const int status = runAnalysis(
+        o,
+        [&](const ModelStore& S) {
+            if (live) std::fprintf(stderr, "\rthermrun: %s: stress analysis, step %d of %d, day %.3f   ", m.base.c_str(), S.ITS, S.NSTEP, S.TIME);
+        },
+        [&](const ModelStore& S, const results::RunRecord& r) { verdict = verdictText(S, r, m.base); });
+    if (live) std::fputs("\n", stderr);
+    std::fflush(stdout);
+    dup2(terminal, STDOUT_FILENO);
+    close(terminal);
+    return status;
+}
+
+}  // namespace
+
+int thermrunMain(int argc, char** argv) {
+    int status = 0;
+    const Call call = parseCall(argc, argv, status);
+    if (status >= 0) return status;
+    io::catchStopSignals();
+    const auto start = std::chrono::steady_clock::now();
+
+    Member m = readMember(call.member);
+    const SectionMesh section = meshSection(m);
+    settleBonds(m);
+    const Schedule when = scheduleOf(m);
+    const auto factors = loadFactors(m);
+    const std::filesystem::path folder(m.folder);
+    auto at = [&](const char* ext) { return (folder / (m.base + ext)).string(); };
+
+    // every file made in memory, the heat analysis included, before any is written
+    const std::string cpi = parameterFileText(m, section.mesh, when, factors);
+    const heat::HeatCase c = heatCaseOf(m, when);
+    const heat::HistoryTemplate tpl = heat::readHistoryTemplateText(at(".cpi"), cpi);
+    const auto heatStart = std::chrono::steady_clock::now();
+    heat::HeatFiles heatFiles = heat::runHeatStage(c, tpl, section.mesh);
+    const double heatSeconds = since(heatStart);
+    std::vector<std::pair<std::string, std::string>> files = {{at(".cm"), sectionFileText(m, section.mesh)},
+                                                              {at(".par"), extrusionFileText(m)}};
+    if (!m.bars.empty()) files.emplace_back(at(".bar"), barFileText(m));
+    for (auto& f : heatFiles.files) files.push_back(std::move(f));
+    heat::writeAllOrNone(files);
+
+    if (!call.quiet) {
+        std::fprintf(stderr,
+                     "thermrun: %s: %d section nodes, %d elements, %zu bars, %zu time points; highest temperature "
+                     "%.2f C on day %.3f\n",
+                     m.base.c_str(), section.mesh.nodes(), section.mesh.element.size(), m.bars.size(), when.days.size(),
+                     heatFiles.history.peak, heatFiles.history.peakDay);
+    }
+    if (call.writeOnly) {
+        std::fprintf(stdout, "thermrun: wrote %s.cm, %s.par, %s%s.cpi and %s in %s\n", m.base.c_str(), m.base.c_str(),
+                     m.bars.empty() ? "" : (m.base + ".bar, ").c_str(), m.base.c_str(),
+                     std::filesystem::path(c.historyCsv).filename().c_str(), m.folder.empty() ? "." : m.folder.c_str());
+        return 0;
+    }
+
+    const auto stressStart = std::chrono::steady_clock::now();
+    std::string verdict;
+    status = runStress(m, call, verdict);
+    const double stressSeconds = since(stressStart);
+    const auto plotStart = std::chrono::steady_clock::now();
+    drawPictures(m.base, call.quiet);
+    const double plotSeconds = since(plotStart);
+    std::fputs(verdict.c_str(), stdout);
+    if (!call.quiet) {
+        std::fprintf(stderr, "thermrun: times: heat %.2f s, stress %.2f s, pictures %.2f s, in all %.2f s\n", heatSeconds,
+                     stressSeconds, plotSeconds, since(start));
+    }
+    return status;
+}
+
+}  // namespace ts::member
