@@ -26,6 +26,7 @@ struct LiftConcrete {
     bool equivalentAge = false;  // rise and tables driven by the temperature-adjusted age
     // age tables (used when the tables are written)
     double E28 = 0.0, ft28 = 0.0, s = 0.25;
+    double modulusExponent = 0.5;  // E = E28 beta^exponent
     std::optional<double> fc28;
     // age at the first time point of a lift that stands from the start
     // (concrete cast long before); added to its age in the tables

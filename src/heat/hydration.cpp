@@ -18,9 +18,11 @@ double betaCC(double s, double age) {
     return std::exp(s * (1.0 - std::sqrt(28.0 / age)));
 }
 
-double modulusAtAge(double E28, double s, double age, double floor) {
+double modulusAtAge(double E28, double s, double age, double floor, double exponent) {
     if (age <= 0.0) return floor;
-    return std::max(E28 * std::sqrt(betaCC(s, age)), floor);
+    // the square root as written, so that the default gives the same digits as always
+    const double b = betaCC(s, age);
+    return std::max(E28 * (exponent == 0.5 ? std::sqrt(b) : std::pow(b, exponent)), floor);
 }
 
 double strengthAtAge(double f28, double s, double age, double floor) {

@@ -24,7 +24,7 @@ double betaCC(double s, double age);
 
 // Modulus, tensile (and compressive) strength at an age, never below their
 // floors; before or at placing (age <= 0) the floor alone.
-double modulusAtAge(double E28, double s, double age, double floor);
+double modulusAtAge(double E28, double s, double age, double floor, double exponent = 0.5);
 double strengthAtAge(double f28, double s, double age, double floor);
 
 }  // namespace ts::heat

@@ -58,9 +58,9 @@ struct LiftKeys {
     }
 };
 
-constexpr std::array<std::string_view, 13> LIFT_KEYS = {
+constexpr std::array<std::string_view, 14> LIFT_KEYS = {
     "placing_temperature", "density", "specific_heat", "conductivity", "q_inf", "rate", "exponent",
-    "t0", "equivalent_age", "e28", "ft28", "s", "fc28"};
+    "t0", "equivalent_age", "e28", "ft28", "s", "fc28", "e_exponent"};
 
 LiftConcrete readLift(KeyTable& own, std::optional<KeyTable>& concrete, bool tables) {
     LiftKeys k{own, concrete};
@@ -79,6 +79,7 @@ LiftConcrete readLift(KeyTable& own, std::optional<KeyTable>& concrete, bool tab
         c.E28 = k.required("e28", Check::Positive);
         c.ft28 = k.required("ft28", Check::Positive);
         c.s = k.required("s", Check::Positive);
+        c.modulusExponent = k.real("e_exponent", Check::Positive).value_or(0.5);
     }
     c.fc28 = k.real("fc28", Check::Positive);
     return c;

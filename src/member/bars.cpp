@@ -207,7 +207,7 @@ void readBars(const KeyTable& top, Member& m) {
         defaults = readKind(*s, defaults);
     }
     for (const KeyTable& t : heat::entries(top, "bars")) {
-        std::vector<std::string_view> keys = {"part", "face", "cover", "axis", "ends", "from", "to", "points",
+        std::vector<std::string_view> keys = {"name", "part", "face", "cover", "axis", "ends", "from", "to", "points",
                                               "count", "spacing", "diameter", "area", "lift", "yield"};
         keys.insert(keys.end(), std::begin(BOND_KEYS), std::end(BOND_KEYS));
         t.allow(keys);
@@ -228,6 +228,7 @@ void readBars(const KeyTable& top, Member& m) {
             b.lift = k.lift;
             b.yield = k.yield;
             b.where = where;
+            b.label = t.text("name").value_or(where.substr(where.rfind("key ") + 4));
             b.bond = k.bond;
             b.goodBond = k.goodBond.value_or(true);
             m.bars.push_back(b);

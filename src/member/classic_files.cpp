@@ -58,10 +58,10 @@ std::vector<std::pair<std::string, int>> barRecords(const Member& m, int g) {
     std::vector<std::pair<std::string, int>> recs;
     for (const Bar& b : m.bars) {
         if (b.lift != g) continue;
-        if (!recs.empty() && recs.back().first == b.where) {
+        if (!recs.empty() && recs.back().first == b.label) {
             ++recs.back().second;
         } else {
-            recs.emplace_back(b.where, 1);
+            recs.emplace_back(b.label, 1);
         }
     }
     // a lift holds at most 20 records: more entries are counted together
@@ -71,12 +71,6 @@ std::vector<std::pair<std::string, int>> barRecords(const Member& m, int g) {
         recs = {{"bars of this lift", n}};
     }
     return recs;
-}
-
-// "bars[2]" from "file, line 40, key bars[2]"
-std::string entryName(const std::string& where) {
-    const auto k = where.rfind("key ");
-    return k == std::string::npos ? where : where.substr(k + 4);
 }
 
 std::string sectionSize(const heat::HeatMesh& mesh) {
@@ -190,7 +184,7 @@ std::string parameterFileText(const Member& m, const heat::HeatMesh& mesh, const
     L.insert(L.end(), {"", "BARS: NO, X, Y, AREA, LIFT", ""});
     for (int b = 1; b <= NSS; ++b) {
         const Bar& bar = m.bars[b - 1];
-        L.push_back(format("bar %6d%10.3f%10.3f%10.3E%6d  ", b, bar.x, bar.y, bar.area, bar.lift) + entryName(bar.where));
+        L.push_back(format("bar %6d%10.3f%10.3f%10.3E%6d  ", b, bar.x, bar.y, bar.area, bar.lift) + bar.label);
     }
     L.insert(L.end(), {"", "LIFTS: 26-30 NSKG, 31-35 NBREC, 46-50 PLACEMENT TIME POINT", ""});
     for (int g = 1; g <= NGRP; ++g) {
@@ -207,7 +201,7 @@ std::string parameterFileText(const Member& m, const heat::HeatMesh& mesh, const
     for (int g = 1; g <= NGRP; ++g) {
         L.push_back("BAR LAYERS OF LIFT " + std::to_string(g));
         L.push_back("          count");
-        for (const auto& [where, n] : barRecords(m, g)) L.push_back(format("%10s%5d  ", "", n) + entryName(where));
+        for (const auto& [label, n] : barRecords(m, g)) L.push_back(format("%10s%5d  ", "", n) + label);
     }
     L.insert(L.end(), {"", "TIME POINTS [DAYS]", ""});
     for (int k = 1; k <= NTIM; ++k) L.push_back(format("%5d%10.3f", k, s.days[k - 1]));

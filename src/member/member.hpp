@@ -46,6 +46,7 @@ struct Bar {
     Bond bond;                  // the values given (0: by the model code, once the lift is known)
     bool goodBond = true;       // bond condition for the model-code values
     std::string where;          // the entry that made it
+    std::string label;          // its name, or "bars[i]"
 };
 
 struct TimeRule {

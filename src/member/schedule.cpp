@@ -125,7 +125,7 @@ std::vector<std::pair<double, double>> loadFactors(const Member& m) {
             if (p.lift == static_cast<int>(g) + 1) area += p.area();
         }
         const heat::LiftConcrete& c = m.heat.lift(static_cast<int>(g) + 1);
-        const double E = m.lifts[g].existing ? heat::modulusAtAge(c.E28, c.s, m.lifts[g].initialAge, 0.0) : c.E28;
+        const double E = m.lifts[g].existing ? heat::modulusAtAge(c.E28, c.s, m.lifts[g].initialAge, 0.0, c.modulusExponent) : c.E28;
         const double own = area * E;
         const Lift& l = m.lifts[g];
         if (l.autoRestraint) {

@@ -87,14 +87,20 @@ heat::HeatCase heatCaseOf(const Member& m, const Schedule& s) {
 }
 
 // Runs a program and waits for it; its standard output goes to standard
-// error, so that standard output carries the verdict alone.
-int runProgram(const std::vector<std::string>& args) {
+// error, so that standard output carries the verdict alone (or nowhere,
+// when silent).
+int runProgram(const std::vector<std::string>& args, bool silent = false) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    if (silent) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    }
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -109,9 +115,17 @@ std::string toolsDir() {
     return env != nullptr && *env != '\0' ? env : TS_TOOLS_DIR;
 }
 
+// Debian's python3, whose python3-matplotlib the set-up installs, before
+// any other python3 on the path; THERMRUN_PYTHON chooses another.
+std::string python() {
+    const char* env = std::getenv("THERMRUN_PYTHON");
+    if (env != nullptr && *env != '\0') return env;
+    return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+}
+
 // The pictures of the run, where python3 and matplotlib are there.
 void drawPictures(const std::string& base, bool quiet) {
-    if (runProgram({"python3", "-c", "import matplotlib"}) != 0) {
+    if (runProgram({python(), "-c", "import matplotlib"}, true) != 0) {
         warn("no pictures: python3 with matplotlib (Debian's python3-matplotlib) is not installed");
         return;
     }
@@ -120,7 +134,7 @@ void drawPictures(const std::string& base, bool quiet) {
         warn("no pictures: " + script + " not found (set THERMRUN_TOOLS to the folder of plot_results.py)");
         return;
     }
-    if (runProgram({"python3", script, base}) != 0) warn("the pictures could not be drawn (" + script + ")");
+    if (runProgram({python(), script, base}, quiet) != 0) warn("the pictures could not be drawn (" + script + ")");
     else if (!quiet) std::fprintf(stderr, "thermrun: pictures %s_*.png\n", base.c_str());
 }
 
