@@ -11,6 +11,7 @@
 
 #include "heat/heat_errors.hpp"
 #include "heat/key_table.hpp"
+#include "io/fatal.hpp"
 
 namespace ts::member {
 
@@ -20,6 +21,13 @@ using heat::rejectInput;
 namespace {
 
 constexpr double TOUCH = 1e-9;  // [m] coordinates closer than this are one
+
+// The files hold coordinates to the millimetre: the mesh is made on them,
+// so that the heat analysis here and a later run on the files agree.
+double toFile(double v) { return std::round(v * 1000.0) / 1000.0; }
+
+// How far a bar is moved off a grid line it cannot avoid [m].
+constexpr double NUDGE = 0.005;
 
 // A line sits too close to a bar when it is within this share of the
 // element size: the bar would lie on an element edge, or so near one that
@@ -53,7 +61,7 @@ void divide(double a, double b, double h, const std::vector<double>& bars, std::
     const int first = std::max(1, static_cast<int>(std::ceil((b - a) / h - 1e-9)));
     for (int n = first; n < first + 8; ++n) {
         if (clearance(a, b, n, bars) >= CLEARANCE * (b - a) / n) {
-            for (int i = 1; i < n; ++i) lines.push_back(a + (b - a) * i / n);
+            for (int i = 1; i < n; ++i) lines.push_back(toFile(a + (b - a) * i / n));
             return;
         }
     }
@@ -63,7 +71,7 @@ void divide(double a, double b, double h, const std::vector<double>& bars, std::
         for (int i = 1; i < first; ++i) {
             double line = a + h1 * i;
             if (std::abs(line - bars[0]) < CLEARANCE * h1) line = bars[0] + (line <= bars[0] ? -0.5 : 0.5) * h1;
-            lines.push_back(line);
+            lines.push_back(toFile(line));
         }
         return;
     }
@@ -71,7 +79,7 @@ void divide(double a, double b, double h, const std::vector<double>& bars, std::
     for (std::size_t i = 1; i < bars.size(); ++i) cut.push_back((bars[i - 1] + bars[i]) / 2.0);
     cut.push_back(b);
     for (std::size_t i = 1; i < cut.size(); ++i) {
-        if (i > 1) lines.push_back(cut[i - 1]);
+        if (i > 1) lines.push_back(toFile(cut[i - 1]));
         std::vector<double> one{bars[i - 1]};
         divide(cut[i - 1], cut[i], std::min(h, (cut[i] - cut[i - 1])), one, lines);
     }
@@ -157,6 +165,8 @@ std::string at(double x, double y) { return "(" + number(x) + ", " + number(y) +
 // when it is: the lift of its part unless the entry names one.
 void placeBars(Member& m) {
     for (Bar& b : m.bars) {
+        b.x = toFile(b.x);
+        b.y = toFile(b.y);
         const Part* host = partAt(m.parts, b.x, b.y);
         if (host == nullptr) {
             for (const Part& p : m.parts) {
@@ -178,6 +188,29 @@ void placeBars(Member& m) {
                                      "; a bar belongs to the lift of the concrete that holds it");
         }
     }
+    // A part's edge is a grid line across the whole section: a bar of
+    // another part on it is moved off it, to the side that stays in its part.
+    for (Bar& b : m.bars) {
+        const Part* host = partAt(m.parts, b.x, b.y);
+        for (const Part& p : m.parts) {
+            for (double edge : {p.x0, p.x1}) {
+                if (std::abs(b.x - edge) < TOUCH) {
+                    const double to = toFile(b.x + NUDGE < host->x1 ? b.x + NUDGE : b.x - NUDGE);
+                    ts::warn("the bar at " + at(b.x, b.y) + " (" + b.where + ") lies on the line of an edge of " +
+                             p.name + "; it is moved to x = " + number(to));
+                    b.x = to;
+                }
+            }
+            for (double edge : {p.y0, p.y1}) {
+                if (std::abs(b.y - edge) < TOUCH) {
+                    const double to = toFile(b.y + NUDGE < host->y1 ? b.y + NUDGE : b.y - NUDGE);
+                    ts::warn("the bar at " + at(b.x, b.y) + " (" + b.where + ") lies on the line of an edge of " +
+                             p.name + "; it is moved to y = " + number(to));
+                    b.y = to;
+                }
+            }
+        }
+    }
     // bars listed lift by lift, each lift's in the order given
     std::stable_sort(m.bars.begin(), m.bars.end(), [](const Bar& a, const Bar& b) { return a.lift < b.lift; });
 }
@@ -185,6 +218,12 @@ void placeBars(Member& m) {
 }  // namespace
 
 SectionMesh meshSection(Member& m) {
+    for (Part& p : m.parts) {
+        p.x0 = toFile(p.x0);
+        p.x1 = toFile(p.x1);
+        p.y0 = toFile(p.y0);
+        p.y1 = toFile(p.y1);
+    }
     refuseOverlaps(m.parts);
     refuseTwoPieces(m.parts);
     placeBars(m);

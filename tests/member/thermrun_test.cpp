@@ -1,0 +1,367 @@
+// thermrun end to end: the shipped wall's member file against the shipped
+// classic files and their results, the mesh of a member unlike the
+// examples, closed-form stresses through the front end, the restraint and
+// bond formulas, and every refusal of the member file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "member/member_runs.hpp"
+#include "support/temp_dir.hpp"
+
+namespace member_test {
+namespace {
+
+using ts::test_support::TempDir;
+
+// The pictures are left out of these runs: no python is found.
+const std::string NO_PICTURES = "THERMRUN_PYTHON=/nonexistent ";
+
+RunResult thermrunNoPictures(const fs::path& dir, const std::string& args) {
+    return runIn(dir, "/usr/bin/env", NO_PICTURES + "'" + std::string(TS_THERMRUN_BIN) + "' " + args);
+}
+
+// Lines (1-based) where two texts differ.
+std::vector<int> differingLines(const std::string& a, const std::string& b) {
+    const auto la = lines(a), lb = lines(b);
+    std::vector<int> d;
+    for (std::size_t i = 0; i < std::max(la.size(), lb.size()); ++i) {
+        if (i >= la.size() || i >= lb.size() || la[i] != lb[i]) d.push_back(static_cast<int>(i) + 1);
+    }
+    return d;
+}
+
+TEST(WallMemberFile, GivesTheShippedClassicFilesButForFourCommentLines) {
+    TempDir dir("thermrun_wall_");
+    const fs::path wall = examplesDir() / "wall";
+    fs::copy_file(wall / "wall.member.toml", dir / "wall.member.toml");
+    EXPECT_LT(lines(readText(wall / "wall.member.toml")).size(), 80u);
+    const RunResult r = thermrun(dir.path(), "wall.member.toml --write-only");
+    ASSERT_EQ(r.status, 0) << r.err;
+    // the title of the section file, two title lines and a remark of the parameter file
+    const std::map<std::string, std::vector<int>> comments = {{"cm", {1}}, {"bar", {}}, {"par", {}}, {"cpi", {2, 4, 249}}};
+    for (const auto& [ext, expected] : comments) {
+        EXPECT_EQ(differingLines(readText(dir / ("wall." + ext)), readText(wall / ("wall." + ext))), expected) << ext;
+    }
+    EXPECT_FALSE(fs::exists(dir / "wall.scs"));  // --write-only: no analysis
+}
+
+TEST(WallMemberFile, TheClassicProgramOnTheWrittenFilesGivesTheFrontEndsResults) {
+    TempDir front("thermrun_front_"), classic("thermrun_classic_");
+    fs::copy_file(examplesDir() / "wall" / "wall.member.toml", front / "wall.member.toml");
+    const RunResult r = thermrunNoPictures(front.path(), "wall.member.toml");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("governing crack index"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("no pictures"), std::string::npos) << r.err;
+    for (const char* ext : {".cm", ".bar", ".par", ".cpi"}) {
+        fs::copy_file(front / (std::string("wall") + ext), classic / (std::string("wall") + ext));
+    }
+    const RunResult c = runIn(classic.path(), thermstressProgram(), "wall");
+    ASSERT_EQ(c.status, 0) << c.err;
+    for (const char* ext : {".scs", ".sss", ".dis", ".sum"}) {
+        std::string a = readText(front / (std::string("wall") + ext)), b = readText(classic / (std::string("wall") + ext));
+        if (std::string(ext) == ".sum") {  // the run times differ
+            a = a.substr(0, a.find("run time"));
+            b = b.substr(0, b.find("run time"));
+        }
+        EXPECT_EQ(a, b) << ext;
+    }
+    EXPECT_EQ(readText(front / "wall.console.txt"), c.out);
+}
+
+// A box culvert on an existing footing: base slab, walls, roof, with bars
+// along every face, an opening left out, and a mesh size that would put
+// grid lines through the bars.
+const char* CULVERT = R"(title = "box culvert on an old footing"
+part = [
+  { name = "footing", lift = 1, x = [0.0, 3.0], y = [0.0, 0.5] },
+  { name = "base",    lift = 2, x = [0.2, 2.8], y = [0.5, 0.8] },
+  { name = "left",    lift = 3, x = [0.2, 0.5], y = [0.8, 2.3] },
+  { name = "right",   lift = 3, x = [2.5, 2.8], y = [0.8, 2.3] },
+  { name = "roof",    lift = 4, x = [0.2, 2.8], y = [2.3, 2.6] },
+]
+boundary = [{ faces = "all", h = 12.0 }]
+lift = [
+  { existing = true, age = 1000.0, e28 = 32000.0, ft28 = 3.0, fc28 = 43.0 },
+  { placing_day = 0.0 },
+  { placing_day = 7.0 },
+  { placing_day = 14.0 },
+]
+bars = [
+  { part = "base",  face = "bottom", cover = 0.05, diameter = 0.016, spacing = 0.15 },
+  { part = "base",  face = "top",    cover = 0.05, diameter = 0.016, count = 9 },
+  { part = "left",  face = "left",   axis = 0.06,  diameter = 0.012, spacing = 0.2 },
+  { part = "left",  face = "right",  axis = 0.06,  diameter = 0.012, spacing = 0.2 },
+  { part = "right", face = "left",   axis = 0.06,  diameter = 0.012, spacing = 0.2 },
+  { part = "right", face = "right",  axis = 0.06,  diameter = 0.012, spacing = 0.2 },
+  { part = "roof",  face = "bottom", cover = 0.04, diameter = 0.02,  count = 7, bond = "other" },
+  { part = "roof",  face = "top",    cover = 0.04, diameter = 0.02,  spacing = 0.25 },
+  { from = [0.1, 0.25], to = [2.9, 0.25], count = 5, diameter = 0.025 },
+]
+[section]
+mesh_size = 0.15
+[concrete]
+placing_temperature = 15.0
+density = 2400.0
+specific_heat = 1000.0
+conductivity = 2.5
+q_inf = 40.0
+rate = 0.8
+e28 = 30000.0
+ft28 = 2.8
+fc28 = 38.0
+s = 0.25
+[ambient]
+mean = 10.0
+amplitude = 4.0
+[ground]
+temperature = 10.0
+h = 3.0
+[member]
+length = 8.0
+layers = 4
+restraint = "auto"
+[time]
+end = 21.0
+step = 2.0
+after_placing = [[1.0, 0.5]]
+)";
+
+TEST(MemberMesh, ABoxCulvertOnAnOldFootingConformsAndHoldsEveryBarInside) {
+    TempDir dir("thermrun_culvert_");
+    writeText(dir / "culvert.toml", CULVERT);
+    const RunResult r = thermrun(dir.path(), "culvert.toml --write-only");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Mesh m = readMesh(dir / "culvert.cm", dir / "culvert.bar");
+    const double tol = 1e-9;
+
+    // corners counter-clockwise from the lower left of an axis-parallel
+    // rectangle, and no node on an element's edge or inside it but its corners
+    std::map<int, double> liftArea;
+    int lastLift = 0;
+    for (const auto& e : m.element) {
+        const double x0 = m.x[e[0] - 1], x1 = m.x[e[1] - 1], y0 = m.y[e[0] - 1], y1 = m.y[e[3] - 1];
+        ASSERT_GT(x1, x0);
+        ASSERT_GT(y1, y0);
+        EXPECT_EQ(m.y[e[1] - 1], y0);
+        EXPECT_EQ(m.x[e[2] - 1], x1);
+        EXPECT_EQ(m.y[e[2] - 1], y1);
+        EXPECT_EQ(m.x[e[3] - 1], x0);
+        EXPECT_GE(e[4], lastLift);  // listed lift by lift
+        lastLift = e[4];
+        liftArea[e[4]] += (x1 - x0) * (y1 - y0);
+        for (std::size_t n = 0; n < m.x.size(); ++n) {
+            const bool corner = static_cast<int>(n) + 1 == e[0] || static_cast<int>(n) + 1 == e[1] ||
+                                static_cast<int>(n) + 1 == e[2] || static_cast<int>(n) + 1 == e[3];
+            const bool inside = m.x[n] > x0 - tol && m.x[n] < x1 + tol && m.y[n] > y0 - tol && m.y[n] < y1 + tol;
+            EXPECT_FALSE(inside && !corner) << "node " << n + 1 << " hangs on element of lift " << e[4];
+        }
+    }
+    // the lifts' areas as the parts give them
+    EXPECT_NEAR(liftArea[1], 3.0 * 0.5, 1e-9);
+    EXPECT_NEAR(liftArea[2], 2.6 * 0.3, 1e-9);
+    EXPECT_NEAR(liftArea[3], 2 * 0.3 * 1.5, 1e-9);
+    EXPECT_NEAR(liftArea[4], 2.6 * 0.3, 1e-9);
+
+    // every bar strictly inside one element, away from its edges
+    ASSERT_GT(m.bar.size(), 40u);
+    // two bars along the roof's top stand on the lines of the walls' inner faces
+    EXPECT_NE(r.err.find("lies on the line of an edge of left; it is moved to x = 0.505"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("lies on the line of an edge of right; it is moved to x = 2.505"), std::string::npos) << r.err;
+    for (const auto& b : m.bar) {
+        int hosts = 0;
+        for (const auto& e : m.element) {
+            const double x0 = m.x[e[0] - 1], x1 = m.x[e[1] - 1], y0 = m.y[e[0] - 1], y1 = m.y[e[3] - 1];
+            if (b[0] > x0 && b[0] < x1 && b[1] > y0 && b[1] < y1) {
+                ++hosts;
+                // at least the 5 mm a bar on the line of another part's edge is moved by
+                EXPECT_GE(std::min({b[0] - x0, x1 - b[0], b[1] - y0, y1 - b[1]}), 0.005 - 1e-9) << b[0] << ", " << b[1];
+            }
+            for (int c = 0; c < 4; ++c) {
+                EXPECT_FALSE(std::abs(m.x[e[c] - 1] - b[0]) < tol && std::abs(m.y[e[c] - 1] - b[1]) < tol);
+            }
+        }
+        EXPECT_EQ(hosts, 1) << "bar at " << b[0] << ", " << b[1];
+    }
+    // the layers as asked: 9 bars along the base's top, 16 mm at 0.15 m along its bottom
+    int baseTop = 0, baseBottom = 0;
+    for (const auto& b : m.bar) {
+        baseTop += std::abs(b[1] - (0.8 - 0.058)) < 1e-6;
+        baseBottom += std::abs(b[1] - (0.5 + 0.058)) < 1e-6;
+    }
+    EXPECT_EQ(baseTop, 9);
+    EXPECT_EQ(baseBottom, static_cast<int>(std::floor((2.6 - 2 * 0.058) / 0.15)) + 1);
+}
+
+// A block of old concrete, fully restrained, cooled from 20 C to the air's
+// 15 C through stiff films: at the joint sigma = E alpha dT in tension;
+// with load factors 0 the member shortens freely and the stresses vanish.
+std::string block(const std::string& restraint) {
+    return R"(part = [{ lift = 1, x = [0.0, 0.4], y = [0.0, 0.4] }]
+boundary = [{ faces = "all", h = 1000.0 }]
+lift = [{ existing = true, age = 3650.0, placing_temperature = 20.0, restraint = )" +
+           restraint + R"( }]
+[section]
+mesh_size = 0.1
+[concrete]
+density = 2400.0
+specific_heat = 1000.0
+conductivity = 2.5
+q_inf = 0.0
+e28 = 30000.0
+ft28 = 2.9
+s = 0.25
+expansion = 1.0e-5
+[ambient]
+mean = 15.0
+[member]
+length = 2.0
+layers = 2
+[time]
+days = [0.0, 1.0, 5.0, 10.0, 20.0]
+[analysis]
+iteration = "initial"
+)";
+}
+
+// Joint stresses of the last step from the joints table.
+std::vector<double> lastJointStresses(const fs::path& csv) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(readText(csv));
+    std::string l;
+    std::getline(in, l);
+    while (std::getline(in, l)) {
+        std::vector<std::string> f;
+        std::istringstream s(l);
+        for (std::string c; std::getline(s, c, ',');) f.push_back(c);
+        rows.push_back(f);
+    }
+    std::vector<double> out;
+    for (const auto& f : rows) {
+        if (f[0] == rows.back()[0]) out.push_back(std::stod(f[7]));
+    }
+    return out;
+}
+
+TEST(MemberPhysics, AFullyRestrainedBlockCooledUniformlyCarriesEAlphaDeltaT) {
+    // E of the old concrete at 3650 days: 30000 beta^0.5, beta = exp(0.25 (1 - sqrt(28 / 3650)))
+    const double E = 30000.0 * std::sqrt(std::exp(0.25 * (1.0 - std::sqrt(28.0 / 3650.0))));
+    const double expected = E * 1.0e-5 * 5.0;
+    for (const auto& [restraint, sigma, tol] :
+         std::vector<std::tuple<std::string, double, double>>{{"[1.0, 1.0]", expected, 0.005 * expected},
+                                                              {"[0.0, 0.0]", 0.0, 0.002}}) {
+        TempDir dir("thermrun_block_");
+        writeText(dir / "block.toml", block(restraint));
+        const RunResult r = thermrunNoPictures(dir.path(), "block.toml");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto s = lastJointStresses(dir / "block.joints.csv");
+        ASSERT_EQ(s.size(), 25u);
+        for (double v : s) EXPECT_NEAR(v, sigma, tol) << restraint;
+    }
+}
+
+TEST(MemberFormulas, AutomaticRestraintAndModelCodeBondAsPublished) {
+    TempDir dir("thermrun_formulas_");
+    std::string text = readText(examplesDir() / "wall" / "wall.member.toml");
+    // restraint by the formula, bond by the model code, a foundation under the footing
+    auto cut = [&](const std::string& from, const std::string& to) {
+        const auto a = text.find(from), b = text.find(to, a);
+        text.erase(a, b - a);
+    };
+    cut("bond_s1", "\n\n");
+    text.replace(text.find("[member]\n"), 9, "[member]\nrestraint = \"auto\"\nfoundation_area = 1.0\nfoundation_modulus = 30000.0\n");
+    for (const char* f : {", restraint = [0.5, 0.5]", ", restraint = [0.6, 0.5]", ", restraint = [0.6, 0.5]"}) {
+        text.erase(text.find(f), std::string(f).size());
+    }
+    writeText(dir / "wall.member.toml", text);
+    const RunResult r = thermrun(dir.path(), "wall.member.toml --write-only");
+    ASSERT_EQ(r.status, 0) << r.err;
+    // K = 1 / (1 + A E / (older A E)): footing 1.44 m2 on 1 m2 of foundation,
+    // lower wall 0.72 m2 on the footing and foundation, upper wall on all three
+    const auto cpi = lines(readText(dir / "wall.cpi"));
+    const double K[] = {1.0 / (1.0 + 1.44 / 1.0), 1.0 / (1.0 + 0.72 / 2.44), 1.0 / (1.0 + 0.72 / 3.16)};
+    for (int g = 0; g < 3; ++g) {
+        const std::string& l = cpi[cpi.size() - 3 + g];
+        EXPECT_NEAR(std::stod(l.substr(5, 10)), K[g], 0.0005) << l;
+        EXPECT_NEAR(std::stod(l.substr(15, 10)), K[g], 0.0005) << l;
+    }
+    // good bond: tau_max = 2 sqrt(fck), fck = 38 - 8; s1 = s2 = 0.6 mm, s3 = 1.0 mm, alpha 0.4
+    const auto par = lines(readText(dir / "wall.par"));
+    const std::string& bond = par.back();
+    EXPECT_EQ(bond.substr(0, 10), "   400.000");
+    EXPECT_NEAR(std::stod(bond.substr(10, 10)), 0.0006, 1e-9);
+    EXPECT_NEAR(std::stod(bond.substr(20, 10)), 2.0 * std::sqrt(30.0), 0.0005);
+    EXPECT_NEAR(std::stod(bond.substr(30, 10)), 0.4, 1e-9);
+    EXPECT_NEAR(std::stod(bond.substr(40, 10)), 1.0, 1e-9);
+    EXPECT_NEAR(std::stod(bond.substr(50, 10)), 1.0 / 0.6, 0.001);
+}
+
+// Each refusal: a change of the block's text, and the file, line and key
+// the message must name.  Nothing is written.
+struct Refusal {
+    std::string what, from, to, where;
+    std::string from2 = "", to2 = "";  // a second change, when one is not enough
+};
+
+TEST(MemberRefusals, NameTheFileLineAndKeyAndWriteNothing) {
+    const std::string twoLifts =
+        "part = [{ lift = 1, x = [0.0, 0.4], y = [0.0, 0.4] }, { lift = 2, x = [0.0, 0.4], y = [0.4, 0.6] }]\n";
+    const std::string liftLine = "lift = [{ existing = true";
+    const std::vector<Refusal> cases = {
+        {"millimetres", "x = [0.0, 0.4]", "x = [0.0, 400.0]", "line 1, key part[1].x"},
+        {"air in kelvin", "mean = 15.0", "mean = 288.15", "line 16, key ambient.mean"},
+        {"placing in kelvin", "placing_temperature = 20.0", "placing_temperature = 293.15", "line 3, key lift[1].placing_temperature"},
+        {"modulus in GPa", "e28 = 30000.0", "e28 = 30.0", "line 11, key concrete.e28"},
+        {"modulus in kPa", "e28 = 30000.0", "e28 = 3.0e7", "line 11, key concrete.e28"},
+        {"strength above E/100", "ft28 = 2.9", "ft28 = 350.0", "line 12, key concrete.ft28"},
+        {"bar outside", "[section]", "bars = [{ points = [[0.5, 0.2]], diameter = 0.016 }]\n[section]", "line 4, key bars[1]"},
+        {"bar on an edge", "[section]", "bars = [{ points = [[0.0, 0.2]], diameter = 0.016 }]\n[section]", "line 4, key bars[1]"},
+        {"bar diameter in mm", "[section]", "bars = [{ points = [[0.2, 0.2]], diameter = 16.0 }]\n[section]", "line 4, key bars[1].diameter"},
+        {"bar in a lift not placed", "part = [{ lift = 1, x = [0.0, 0.4], y = [0.0, 0.4] }]\n",
+         twoLifts + "bars = [{ points = [[0.2, 0.5]], diameter = 0.016, lift = 1 }]\n", "line 2, key bars[1]",
+         "restraint = [1.0, 1.0] }]", "restraint = [1.0, 1.0] }, { placing_day = 5.0 }]"},
+        {"lift without a part", liftLine, "lift = [{ placing_day = 0.0, placing_temperature = 20.0 }, { existing = true", "line 3, key lift[2]"},
+        {"overlap", "part = [{ lift = 1, x = [0.0, 0.4], y = [0.0, 0.4] }]",
+         "part = [{ lift = 1, x = [0.0, 0.4], y = [0.0, 0.4] }, { lift = 1, x = [0.3, 0.6], y = [0.0, 0.4] }]", "line 1, key part[2]"},
+        {"two pieces", "part = [{ lift = 1, x = [0.0, 0.4], y = [0.0, 0.4] }]",
+         "part = [{ lift = 1, x = [0.0, 0.4], y = [0.0, 0.4] }, { lift = 1, x = [0.4, 0.6], y = [0.4, 0.6] }]", "line 1, key part[2]"},
+        {"zero size", "y = [0.0, 0.4]", "y = [0.4, 0.4]", "line 1, key part[1].y"},
+        {"unknown key", "[member]", "[member]\nlenght = 2.0", "line 18, key member.lenght"},
+    };
+    for (const Refusal& c : cases) {
+        TempDir dir("thermrun_refused_");
+        std::string text = block("[1.0, 1.0]");
+        const auto at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        text.replace(at, c.from.size(), c.to);
+        if (!c.from2.empty()) text.replace(text.find(c.from2), c.from2.size(), c.to2);
+        writeText(dir / "m.toml", text);
+        const RunResult r = thermrun(dir.path(), "m.toml");
+        EXPECT_EQ(r.status, 1) << c.what << "\n" << r.err;
+        EXPECT_NE(r.err.find("INPUT ERROR in m.toml, " + c.where), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err.rfind("thermrun:", 0), 0u) << c.what << ": " << r.err;
+        std::set<std::string> left;
+        for (const auto& e : fs::directory_iterator(dir.path())) left.insert(e.path().filename().string());
+        EXPECT_EQ(left, std::set<std::string>{"m.toml"}) << c.what;
+    }
+}
+
+TEST(MemberCommandLine, HelpVersionAndWrongCalls) {
+    TempDir dir("thermrun_call_");
+    EXPECT_EQ(thermrun(dir.path(), "--help").status, 0);
+    EXPECT_NE(thermrun(dir.path(), "--help").out.find("usage: thermrun MEMBER.toml"), std::string::npos);
+    EXPECT_EQ(thermrun(dir.path(), "--version").out, "thermrun 1.0\n");
+    EXPECT_EQ(thermrun(dir.path(), "").status, 2);
+    EXPECT_EQ(thermrun(dir.path(), "a.toml b.toml").status, 2);
+    EXPECT_EQ(thermrun(dir.path(), "--bogus a.toml").status, 2);
+    const RunResult missing = thermrun(dir.path(), "missing.toml");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("missing.toml"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace member_test
