@@ -161,7 +161,7 @@ std::string verdictText(const ModelStore& S, const results::RunRecord& r, const 
             }
             place = format("solid element %d (section element %d, layer %d) at (%g, %g)", x.where, k, layer, cx, cy);
         }
-        t += format("  governing crack index %.2f on day %.3f, %s\n", x.value, x.day, place.c_str());
+        t += format("  governing crack index %.3f on day %.3f, %s\n", x.value, x.day, place.c_str());
         t += x.value < 1.0 ? "  verdict: cracking is expected (crack index below 1)\n"
                            : "  verdict: no cracking expected (crack index 1 or more everywhere)\n";
     }
