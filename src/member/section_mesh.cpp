@@ -88,14 +88,27 @@ void divide(double a, double b, double h, const std::vector<double>& bars, std::
 // The grid lines of one direction: the rectangles' edges, and between each
 // two the divisions by the finest size of the parts that span the interval.
 std::vector<double> gridLines(const std::vector<double>& edges, const std::vector<double>& bars,
-                              const std::vector<std::pair<std::pair<double, double>, double>>& spans) {
+                              const std::vector<std::pair<std::pair<double, double>, double>>& spans,
+                              const std::string& where) {
     std::vector<double> lines = edges;
+    std::vector<double> size(edges.size(), 0.0);
+    double count = 0.0;  // grid lines asked for, before any is made
     for (std::size_t i = 1; i < edges.size(); ++i) {
         const double a = edges[i - 1], b = edges[i];
-        double h = b - a;
-        for (const auto& [range, size] : spans) {
-            if (range.first <= a + TOUCH && range.second >= b - TOUCH) h = std::min(h, size);
+        size[i] = b - a;
+        for (const auto& [range, h] : spans) {
+            if (range.first <= a + TOUCH && range.second >= b - TOUCH) size[i] = std::min(size[i], h);
         }
+        count += std::ceil((b - a) / size[i]);
+    }
+    // the files hold at most 99999 section nodes: a finer grid is a slip of the size
+    if (count > 99999.0) {
+        rejectInput(where, "the element sizes ask for " + number(count) +
+                               " elements across the section; the files hold at most 99999 section nodes");
+    }
+    for (std::size_t i = 1; i < edges.size(); ++i) {
+        const double a = edges[i - 1], b = edges[i];
+        const double h = size[i];
         std::vector<double> inside;
         for (double c : bars) {
             if (c > a + TOUCH && c < b - TOUCH) inside.push_back(c);
@@ -241,8 +254,13 @@ SectionMesh meshSection(Member& m) {
         yBars.push_back(b.y);
     }
     SectionMesh s;
-    s.xLines = gridLines(sortedUnique(xEdges), xBars, xSpans);
-    s.yLines = gridLines(sortedUnique(yEdges), yBars, ySpans);
+    const std::string where = m.path + ", key section.mesh_size";
+    s.xLines = gridLines(sortedUnique(xEdges), xBars, xSpans, where);
+    s.yLines = gridLines(sortedUnique(yEdges), yBars, ySpans, where);
+    if (static_cast<double>(s.xLines.size()) * static_cast<double>(s.yLines.size()) > 4.0e6) {
+        rejectInput(where, "a grid of " + std::to_string(s.xLines.size()) + " x " + std::to_string(s.yLines.size()) +
+                               " lines: the files hold at most 99999 section nodes");
+    }
 
     // cells inside a part, then their corners numbered row by row from the
     // bottom, left to right

@@ -21,7 +21,9 @@
 #include "heat/heat_output.hpp"
 #include "heat/history_file.hpp"
 #include "heat/thermheat.hpp"
+#include "heat/heat_errors.hpp"
 #include "io/fatal.hpp"
+#include "model/capacity.hpp"
 #include "io/stop_signal.hpp"
 #include "member/classic_files.hpp"
 #include "member/member.hpp"
@@ -36,6 +38,8 @@ extern char** environ;
 #endif
 
 namespace ts::member {
+
+using heat::rejectInput;
 
 namespace {
 
@@ -177,6 +181,21 @@ std::string verdictText(const ModelStore& S, const results::RunRecord& r, const 
     return t;
 }
 
+// The limits of the classic files and of the stress analysis, checked on
+// the model the member file makes, before anything is written.
+void requireWithinLimits(const Member& m, const SectionMesh& section, const Schedule& when) {
+    ModelCounts c;
+    c.NPT = section.mesh.nodes();
+    c.NELC = c.IELS = section.mesh.element.size();
+    c.NSS = static_cast<long long>(m.bars.size());
+    c.NGRP = static_cast<long long>(m.lifts.size());
+    c.NTIM = static_cast<long long>(when.days.size());
+    c.NLAY = m.layers;
+    c.NBRECMAX = 20;
+    const LimitBreach breach = limitBroken(c);
+    if (!breach.what.empty()) rejectInput(m.path, "the model it makes breaks a limit: " + breach.what);
+}
+
 Call parseCall(int argc, char** argv, int& status) {
     Call c;
     status = -1;
@@ -256,6 +275,7 @@ int thermrunMain(int argc, char** argv) {
     settleBonds(m);
     const Schedule when = scheduleOf(m);
     const auto factors = loadFactors(m);
+    requireWithinLimits(m, section, when);
     const std::filesystem::path folder(m.folder);
     auto at = [&](const char* ext) { return (folder / (m.base + ext)).string(); };
 
