@@ -312,25 +312,28 @@ TEST(MemberRefusals, NameTheFileLineAndKeyAndWriteNothing) {
         "part = [{ lift = 1, x = [0.0, 0.4], y = [0.0, 0.4] }, { lift = 2, x = [0.0, 0.4], y = [0.4, 0.6] }]\n";
     const std::string liftLine = "lift = [{ existing = true";
     const std::vector<Refusal> cases = {
-        {"millimetres", "x = [0.0, 0.4]", "x = [0.0, 400.0]", "line 1, key part[1].x"},
-        {"air in kelvin", "mean = 15.0", "mean = 288.15", "line 16, key ambient.mean"},
-        {"placing in kelvin", "placing_temperature = 20.0", "placing_temperature = 293.15", "line 3, key lift[1].placing_temperature"},
-        {"modulus in GPa", "e28 = 30000.0", "e28 = 30.0", "line 11, key concrete.e28"},
-        {"modulus in kPa", "e28 = 30000.0", "e28 = 3.0e7", "line 11, key concrete.e28"},
-        {"strength above E/100", "ft28 = 2.9", "ft28 = 350.0", "line 12, key concrete.ft28"},
-        {"bar outside", "[section]", "bars = [{ points = [[0.5, 0.2]], diameter = 0.016 }]\n[section]", "line 4, key bars[1]"},
-        {"bar on an edge", "[section]", "bars = [{ points = [[0.0, 0.2]], diameter = 0.016 }]\n[section]", "line 4, key bars[1]"},
-        {"bar diameter in mm", "[section]", "bars = [{ points = [[0.2, 0.2]], diameter = 16.0 }]\n[section]", "line 4, key bars[1].diameter"},
+        {"millimetres", "x = [0.0, 0.4]", "x = [0.0, 400.0]", ", line 1, key part[1].x"},
+        {"air in kelvin", "mean = 15.0", "mean = 288.15", ", line 16, key ambient.mean"},
+        {"placing in kelvin", "placing_temperature = 20.0", "placing_temperature = 293.15", ", line 3, key lift[1].placing_temperature"},
+        {"modulus in GPa", "e28 = 30000.0", "e28 = 30.0", ", line 11, key concrete.e28"},
+        {"modulus in kPa", "e28 = 30000.0", "e28 = 3.0e7", ", line 11, key concrete.e28"},
+        {"strength above E/100", "ft28 = 2.9", "ft28 = 350.0", ", line 12, key concrete.ft28"},
+        {"bar outside", "[section]", "bars = [{ points = [[0.5, 0.2]], diameter = 0.016 }]\n[section]", ", line 4, key bars[1]"},
+        {"bar on an edge", "[section]", "bars = [{ points = [[0.0, 0.2]], diameter = 0.016 }]\n[section]", ", line 4, key bars[1]"},
+        {"bar diameter in mm", "[section]", "bars = [{ points = [[0.2, 0.2]], diameter = 16.0 }]\n[section]", ", line 4, key bars[1].diameter"},
         {"bar in a lift not placed", "part = [{ lift = 1, x = [0.0, 0.4], y = [0.0, 0.4] }]\n",
-         twoLifts + "bars = [{ points = [[0.2, 0.5]], diameter = 0.016, lift = 1 }]\n", "line 2, key bars[1]",
+         twoLifts + "bars = [{ points = [[0.2, 0.5]], diameter = 0.016, lift = 1 }]\n", ", line 2, key bars[1]",
          "restraint = [1.0, 1.0] }]", "restraint = [1.0, 1.0] }, { placing_day = 5.0 }]"},
-        {"lift without a part", liftLine, "lift = [{ placing_day = 0.0, placing_temperature = 20.0 }, { existing = true", "line 3, key lift[2]"},
+        {"lift without a part", liftLine, "lift = [{ placing_day = 0.0, placing_temperature = 20.0 }, { existing = true", ", line 3, key lift[2]"},
         {"overlap", "part = [{ lift = 1, x = [0.0, 0.4], y = [0.0, 0.4] }]",
-         "part = [{ lift = 1, x = [0.0, 0.4], y = [0.0, 0.4] }, { lift = 1, x = [0.3, 0.6], y = [0.0, 0.4] }]", "line 1, key part[2]"},
+         "part = [{ lift = 1, x = [0.0, 0.4], y = [0.0, 0.4] }, { lift = 1, x = [0.3, 0.6], y = [0.0, 0.4] }]", ", line 1, key part[2]"},
         {"two pieces", "part = [{ lift = 1, x = [0.0, 0.4], y = [0.0, 0.4] }]",
-         "part = [{ lift = 1, x = [0.0, 0.4], y = [0.0, 0.4] }, { lift = 1, x = [0.4, 0.6], y = [0.4, 0.6] }]", "line 1, key part[2]"},
-        {"zero size", "y = [0.0, 0.4]", "y = [0.4, 0.4]", "line 1, key part[1].y"},
-        {"unknown key", "[member]", "[member]\nlenght = 2.0", "line 18, key member.lenght"},
+         "part = [{ lift = 1, x = [0.0, 0.4], y = [0.0, 0.4] }, { lift = 1, x = [0.4, 0.6], y = [0.4, 0.6] }]", ", line 1, key part[2]"},
+        {"zero size", "y = [0.0, 0.4]", "y = [0.4, 0.4]", ", line 1, key part[1].y"},
+        {"unknown key", "[member]", "[member]\nlenght = 2.0", ", line 18, key member.lenght"},
+        {"beyond the files' node numbers", "mesh_size = 0.1", "mesh_size = 0.02", ": the model it makes breaks a limit",
+         "layers = 2", "layers = 300"},
+        {"a grid finer than the files hold", "mesh_size = 0.1", "mesh_size = 1.0e-6", ", key section.mesh_size"},
     };
     for (const Refusal& c : cases) {
         TempDir dir("thermrun_refused_");
@@ -342,7 +345,7 @@ TEST(MemberRefusals, NameTheFileLineAndKeyAndWriteNothing) {
         writeText(dir / "m.toml", text);
         const RunResult r = thermrun(dir.path(), "m.toml");
         EXPECT_EQ(r.status, 1) << c.what << "\n" << r.err;
-        EXPECT_NE(r.err.find("INPUT ERROR in m.toml, " + c.where), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find("INPUT ERROR in m.toml" + c.where), std::string::npos) << c.what << ": " << r.err;
         EXPECT_EQ(r.err.rfind("thermrun:", 0), 0u) << c.what << ": " << r.err;
         std::set<std::string> left;
         for (const auto& e : fs::directory_iterator(dir.path())) left.insert(e.path().filename().string());
