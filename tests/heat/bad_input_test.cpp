@@ -123,3 +123,17 @@ TEST(HeatBadInput, GoodKeywordsRunAndAWrongCallIsAUsageError) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.console.find("nothing.toml"), std::string::npos) << missing.console;
 }
+
+// Standard error speaks in the name of the program that runs: a refusal
+// goes to the console as it is and again to standard error as "thermheat:".
+TEST(HeatBadInput, StandardErrorCarriesThermheatsName) {
+    const fs::path dir = freshDir("own name");
+    writeGridCase(grid(1), dir);
+    writeText(dir / "case.toml", replaced(GOOD_KEYWORDS, "conductivity", "conductivty"));
+    const RunResult r = runApart(dir, heatProgram(), "case.toml");
+    const std::string record = "INPUT ERROR in case.toml, line 9, key lift[1].conductivty: unknown key\n";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.console, " " + record);
+    EXPECT_EQ(r.errors, "thermheat: " + record);
+}
+
