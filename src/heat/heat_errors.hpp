@@ -1,11 +1,9 @@
 #pragma once
-// Rejections of the heat analysis's input: one record that names the file,
-// where in it (line, key) and what is wrong, then the run ends through
-// fatalStop before any file is written.
-#include <string>
+#include "input/input_errors.hpp"
 
 namespace ts::heat {
 
-[[noreturn]] void rejectInput(const std::string& where, const std::string& what);
+// forwarder until keyword_file.cpp and thermheat.cpp call input::reject
+[[noreturn]] inline void rejectInput(const std::string& where, const std::string& what) { input::reject(where, what); }
 
 }  // namespace ts::heat

@@ -6,14 +6,12 @@
 #include <tuple>
 #include <vector>
 
-#include "heat/heat_errors.hpp"
+#include "input/input_errors.hpp"
 #include "io/records.hpp"
 
 namespace ts::heat {
 
 namespace {
-
-std::string lineOf(const io::InputFile& f) { return f.name() + ", line " + std::to_string(f.lineNumber()); }
 
 // Twice the signed area of the triangle a, b, c.
 double twiceArea(const HeatMesh& m, int a, int b, int c) {
@@ -45,11 +43,11 @@ HeatMesh readSectionMesh(const std::string& path, int NPT, int groups, const std
     int nelc = 0;
     cm->read("2I5", {&npt, &nelc});
     if (npt < 1 || nelc < 1) {
-        rejectInput(lineOf(*cm), "NPT = " + std::to_string(npt) + " nodes and NELC = " +
+        input::reject(input::at(*cm), "NPT = " + std::to_string(npt) + " nodes and NELC = " +
                                      std::to_string(nelc) + " elements: both must be at least 1");
     }
     if (npt != NPT) {
-        rejectInput(lineOf(*cm), "NPT = " + std::to_string(npt) + " nodes, but " + from + " gives NPT = " + std::to_string(NPT));
+        input::reject(input::at(*cm), "NPT = " + std::to_string(npt) + " nodes, but " + from + " gives NPT = " + std::to_string(NPT));
     }
     m.x.resize(npt);
     m.y.resize(npt);
@@ -60,17 +58,17 @@ HeatMesh readSectionMesh(const std::string& path, int NPT, int groups, const std
         cm->read("6I10", {&number, &q.node[0], &q.node[1], &q.node[2], &q.node[3], &q.lift});
         for (int n : q.node) {
             if (n < 1 || n > npt) {
-                rejectInput(lineOf(*cm), "element " + std::to_string(number) + " has corner node " +
+                input::reject(input::at(*cm), "element " + std::to_string(number) + " has corner node " +
                                              std::to_string(n) + ", outside the nodes 1.." + std::to_string(npt));
             }
         }
         if (q.lift < 1 || q.lift > groups) {
-            rejectInput(lineOf(*cm), "element " + std::to_string(number) + " belongs to lift " +
+            input::reject(input::at(*cm), "element " + std::to_string(number) + " belongs to lift " +
                                          std::to_string(q.lift) + ", but " + from + " has the lifts 1.." +
                                          std::to_string(groups));
         }
         if (!convexCounterClockwise(m, q)) {
-            rejectInput(lineOf(*cm), "element " + std::to_string(number) +
+            input::reject(input::at(*cm), "element " + std::to_string(number) +
                                          " is not a convex quadrilateral with its corners counter-clockwise");
         }
         m.element.add(q);
