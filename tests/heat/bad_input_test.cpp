@@ -43,6 +43,14 @@ GridCase grid(int lifts) {
     return g;
 }
 
+// The first element record of the section mesh of grid(1), line 13.
+const std::string kElement1 = "         1         1         2         5         4         1";
+
+// An edit of the section mesh file: its text from replaced by to.
+std::function<void(const fs::path&)> meshEdit(const std::string& from, const std::string& to) {
+    return [from, to](const fs::path& dir) { writeText(dir / "case.cm", replaced(readText(dir / "case.cm"), from, to)); };
+}
+
 struct BadCase {
     const char* name;
     int lifts;                                  // lifts of the parameter file
@@ -82,6 +90,19 @@ TEST(HeatBadInput, StopsNamingFileLineAndKeyAndWritesNothing) {
         {"mesh of another section", 1, [] { return GOOD_KEYWORDS; },
          [](const fs::path& dir) { writeText(dir / "case.cm", replaced(readText(dir / "case.cm"), "    9    4", "    8    4")); },
          "INPUT ERROR in case.cm, line 3: NPT = 8 nodes, but case.cpi gives NPT = 9"},
+        // the section mesh, read by the input stage's reader with the heat analysis's rules
+        {"corner outside the nodes", 1, [] { return GOOD_KEYWORDS; },
+         meshEdit(kElement1, "         1         1         2         5        10         1"),
+         "INPUT ERROR in case.cm, line 13: element 1 has corner node 10, outside the nodes 1..9"},
+        {"lift outside the lifts", 1, [] { return GOOD_KEYWORDS; },
+         meshEdit(kElement1, "         1         1         2         5         4         2"),
+         "INPUT ERROR in case.cm, line 13: element 1 belongs to lift 2, but case.cpi has the lifts 1..1"},
+        {"clockwise element", 1, [] { return GOOD_KEYWORDS; },
+         meshEdit(kElement1, "         1         1         4         5         2         1"),
+         "INPUT ERROR in case.cm, line 13: element 1 is not a convex quadrilateral with its corners counter-clockwise"},
+        {"bad node field", 1, [] { return GOOD_KEYWORDS; },
+         meshEdit("    0.3000", "    0.3x00"),
+         "reading the section nodes XS, YS (10X,2F10.3); their count is NPT = 9"},
         {"fraction of ground rows", 1,
          [] {
              return GOOD_KEYWORDS +
