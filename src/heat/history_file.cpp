@@ -103,10 +103,17 @@ HistoryTemplate readHistoryTemplate(const std::string& path) {
         }
     }
     for (int g = 1; g <= t.NGRP; ++g) {
-        if (t.IPLC(g) < 1 || t.IPLC(g) > t.NTIM) {
+        if (t.IPLC(g) < 0 || t.IPLC(g) > t.NTIM) {
             input::reject(iplcAt(g), "lift " + std::to_string(g) + " is placed at time point " +
                                        std::to_string(t.IPLC(g)) + ", outside the time points 1.." +
                                        std::to_string(t.NTIM));
+        }
+        // a blank field reads as 0: the stress analysis takes the lift as
+        // placed from the start, and so does the heat analysis
+        if (t.IPLC(g) == 0) {
+            warn("WARNING in " + iplcAt(g) + ", columns 46-50: IPLC(" + std::to_string(g) +
+                 ") is blank/0: the group is placed from the first time point");
+            t.IPLC(g) = 1;
         }
     }
     cpi->skip(2);

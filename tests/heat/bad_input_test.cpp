@@ -158,3 +158,27 @@ TEST(HeatBadInput, StandardErrorCarriesThermheatsName) {
     EXPECT_EQ(r.errors, "thermheat: " + record);
 }
 
+// A blank placing time point reads as 0 and places the lift at the first
+// time point, as the stress analysis does: the same history and the same
+// temperatures as with 1, a warning, and the field left as it was.
+TEST(HeatBadInput, ABlankPlacingIsTheFirstTimePoint) {
+    const std::string placedFirst = "LIFT                         0    0              1";
+    const std::string blank = "LIFT                         0    0               ";
+    const fs::path one = freshDir("placed at 1"), zero = freshDir("placed blank");
+    for (const fs::path& dir : {one, zero}) {
+        writeGridCase(grid(1), dir);
+        writeText(dir / "case.toml", GOOD_KEYWORDS);
+    }
+    writeText(zero / "case.cpi", replaced(readText(zero / "case.cpi"), placedFirst, blank));
+    const RunResult a = runApart(one, heatProgram(), "case.toml");
+    const RunResult b = runApart(zero, heatProgram(), "case.toml");
+    ASSERT_EQ(a.status, 0) << a.errors;
+    ASSERT_EQ(b.status, 0) << b.errors;
+    EXPECT_EQ(readText(zero / "h.csv"), readText(one / "h.csv"));
+    EXPECT_EQ(replaced(readText(zero / "case.cpi"), blank, placedFirst), readText(one / "case.cpi"));
+    EXPECT_EQ(a.errors.find("WARNING"), std::string::npos) << a.errors;
+    EXPECT_NE(b.errors.find("thermheat: WARNING in case.cpi, line 44, columns 46-50: IPLC(1) is blank/0: the group is "
+                            "placed from the first time point\n"),
+              std::string::npos)
+        << b.errors;
+}
