@@ -5,11 +5,54 @@ principal stress, with the bars as lines, and the joint face coloured by
 its crack index.
 
 usage: tools/render_step.py BASE STEP OUT.png
-Needs a display; on a machine without one:  xvfb-run -a tools/render_step.py ...
+
+Debian's VTK draws through an X server even off-screen.  Where there is no
+display (DISPLAY unset), the script runs itself again under xvfb-run, a
+virtual X server (Debian's xvfb, installed by tools/setup.sh).  Started by
+another python3 than Debian's (a virtual environment, pyenv), which has no
+vtk module, it runs itself again with /usr/bin/python3.
 """
+import os
+import shutil
 import sys
 
-import vtk
+RELAUNCHED = 'RENDER_STEP_RELAUNCHED'  # set in the environment of a run started again
+
+
+def relaunch():
+    """Starts the script again, once, where it cannot draw as it is: with
+    Debian's python3 when this one has no vtk, under xvfb-run when there is no
+    display.  Returns when it can draw here."""
+    try:
+        import vtk  # noqa: F401
+        has_vtk = True
+    except ImportError:
+        has_vtk = False
+    python = sys.executable
+    if not has_vtk and os.path.realpath(python) != os.path.realpath('/usr/bin/python3') \
+            and os.path.exists('/usr/bin/python3'):
+        python = '/usr/bin/python3'
+    elif not has_vtk:
+        sys.exit('render_step.py: no vtk module; install the Debian package python3-vtk9 (tools/setup.sh does)')
+    command = [python] + sys.argv
+    if not os.environ.get('DISPLAY'):
+        xvfb = shutil.which('xvfb-run')
+        if xvfb is None:
+            sys.exit('render_step.py: no display (DISPLAY is unset) and no xvfb-run; '
+                     'install the Debian package xvfb (tools/setup.sh does)')
+        command = [xvfb, '-a', '-s', '-screen 0 1024x768x24'] + command
+    if command[0] == sys.executable:
+        return  # nothing to change
+    if os.environ.get(RELAUNCHED):
+        sys.exit('render_step.py: started again and still cannot draw: %s' % ' '.join(command))
+    sys.stdout.flush()
+    os.execve(command[0], command, dict(os.environ, **{RELAUNCHED: '1'}))
+
+
+if __name__ == '__main__':
+    relaunch()
+
+import vtk  # noqa: E402
 
 
 def reader(path):

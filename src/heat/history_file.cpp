@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "heat/heat_errors.hpp"
+#include "input/input_errors.hpp"
 #include "io/fatal.hpp"
 #include "io/records.hpp"
 
@@ -11,16 +11,10 @@ namespace ts::heat {
 
 namespace {
 
-std::string lineOf(const io::InputFile& f) { return f.name() + ", line " + std::to_string(f.lineNumber()); }
-
 int readCount(io::InputFile& cpi) {
     int v = 0;
     cpi.read("22X,I5", {&v});
     return v;
-}
-
-void skipLines(io::InputFile& f, int n) {
-    if (n > 0) f.skip(n);
 }
 
 void splitLines(const std::string& text, HistoryTemplate& t) {
@@ -62,26 +56,26 @@ HistoryTemplate readHistoryTemplateText(const std::string& path, const std::stri
 
     cpi->skip(4);  // title lines
     t.NPT = readCount(*cpi);
-    const std::string nptAt = lineOf(*cpi);
+    const std::string nptAt = input::at(*cpi);
     const int NELH = readCount(*cpi);
     const int NSS = readCount(*cpi);
     const int NSKP = readCount(*cpi);
     readCount(*cpi);
     t.NGRP = readCount(*cpi);
-    const std::string ngrpAt = lineOf(*cpi);
+    const std::string ngrpAt = input::at(*cpi);
     readCount(*cpi);
     readCount(*cpi);
     t.NTIM = readCount(*cpi);
-    const std::string ntimAt = lineOf(*cpi);
-    if (t.NPT < 1) rejectInput(nptAt, "NPT = " + std::to_string(t.NPT) + ": the section needs nodes");
-    if (t.NGRP < 1) rejectInput(ngrpAt, "NGRP = " + std::to_string(t.NGRP) + ": at least one lift is needed");
-    if (t.NTIM < 1) rejectInput(ntimAt, "NTIM = " + std::to_string(t.NTIM) + ": at least one time point is needed");
+    const std::string ntimAt = input::at(*cpi);
+    if (t.NPT < 1) input::reject(nptAt, "NPT = " + std::to_string(t.NPT) + ": the section needs nodes");
+    if (t.NGRP < 1) input::reject(ngrpAt, "NGRP = " + std::to_string(t.NGRP) + ": at least one lift is needed");
+    if (t.NTIM < 1) input::reject(ntimAt, "NTIM = " + std::to_string(t.NTIM) + ": at least one time point is needed");
     cpi->skip(1 + 2 + 1 + 4);  // expansion coefficient, 2 lines, bar modulus, 4 lines
-    skipLines(*cpi, t.NPT);
+    input::skipLines(*cpi, t.NPT);
     cpi->skip(3);
-    skipLines(*cpi, NELH);
+    input::skipLines(*cpi, NELH);
     cpi->skip(3);
-    skipLines(*cpi, NSS);
+    input::skipLines(*cpi, NSS);
     cpi->skip(3);
 
     t.IPLC.resize(t.NGRP);
@@ -89,17 +83,17 @@ HistoryTemplate readHistoryTemplateText(const std::string& path, const std::stri
     List<std::string> iplcAt(t.NGRP);
     for (int g = 1; g <= t.NGRP; ++g) {
         cpi->read("25X,2I5,10X,I5", {&NSKG(g), &NBREC(g), &t.IPLC(g)});
-        iplcAt(g) = lineOf(*cpi);
+        iplcAt(g) = input::at(*cpi);
     }
     for (int g = 1; g <= t.NGRP; ++g) {
         cpi->skip(2);
-        skipLines(*cpi, NSKG(g));
+        input::skipLines(*cpi, NSKG(g));
     }
     cpi->skip(3);
-    skipLines(*cpi, NSKP);
+    input::skipLines(*cpi, NSKP);
     for (int g = 1; g <= t.NGRP; ++g) {
         cpi->skip(2);
-        skipLines(*cpi, NBREC(g));
+        input::skipLines(*cpi, NBREC(g));
     }
     cpi->skip(3);
 
@@ -107,15 +101,22 @@ HistoryTemplate readHistoryTemplateText(const std::string& path, const std::stri
     for (int k = 1; k <= t.NTIM; ++k) {
         cpi->read("5X,F10.3", {&t.TIMES(k)});
         if (k > 1 && t.TIMES(k) < t.TIMES(k - 1)) {
-            rejectInput(lineOf(*cpi), "time point " + std::to_string(k) + " (day " + tableField(t.TIMES(k)) +
+            input::reject(input::at(*cpi), "time point " + std::to_string(k) + " (day " + tableField(t.TIMES(k)) +
                                           ") lies before the time point ahead of it");
         }
     }
     for (int g = 1; g <= t.NGRP; ++g) {
-        if (t.IPLC(g) < 1 || t.IPLC(g) > t.NTIM) {
-            rejectInput(iplcAt(g), "lift " + std::to_string(g) + " is placed at time point " +
+        if (t.IPLC(g) < 0 || t.IPLC(g) > t.NTIM) {
+            input::reject(iplcAt(g), "lift " + std::to_string(g) + " is placed at time point " +
                                        std::to_string(t.IPLC(g)) + ", outside the time points 1.." +
                                        std::to_string(t.NTIM));
+        }
+        // a blank field reads as 0: the stress analysis takes the lift as
+        // placed from the start, and so does the heat analysis
+        if (t.IPLC(g) == 0) {
+            warn("WARNING in " + iplcAt(g) + ", columns 46-50: IPLC(" + std::to_string(g) +
+                 ") is blank/0: the group is placed from the first time point");
+            t.IPLC(g) = 1;
         }
     }
     cpi->skip(2);

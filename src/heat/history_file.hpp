@@ -16,7 +16,7 @@ struct HistoryTemplate {
     std::vector<std::string> lines;    // line i + 1 without its end
     std::vector<std::string> endings;  // "\n", "\r\n" or "" (last line without end)
     int NPT = 0, NGRP = 0, NTIM = 0;
-    List<int> IPLC;              // placing time point of each lift
+    List<int> IPLC;              // placing time point of each lift (a blank or 0 of the file: 1)
     List<double> TIMES;          // time of each time point [days]
     List<int> temperatureLine;   // first line of the temperature block of each time point
     int blockLines = 0;          // lines per temperature block
@@ -25,7 +25,9 @@ struct HistoryTemplate {
 };
 
 // Reads the template through the record library; a count, lift or time point
-// that cannot be used ends the run naming the file and line.
+// that cannot be used ends the run naming the file and line.  A lift whose
+// placing time point is blank or 0 is placed at the first time point, with a
+// warning; the file's text keeps the field as it is.
 HistoryTemplate readHistoryTemplate(const std::string& path);
 // The same from a text held in memory, named path in messages.
 HistoryTemplate readHistoryTemplateText(const std::string& path, const std::string& text);

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "heat/heat_errors.hpp"
+#include "input/input_errors.hpp"
 
 namespace ts::heat {
 
@@ -28,7 +28,7 @@ std::string KeyTable::path(std::string_view key) const {
     return name_.empty() ? std::string(key) : name_ + "." + std::string(key);
 }
 
-void KeyTable::fail(std::string_view key, const std::string& what) const { rejectInput(where(key), what); }
+void KeyTable::fail(std::string_view key, const std::string& what) const { input::reject(where(key), what); }
 
 std::string KeyTable::line() const { return file_ + ", line " + std::to_string(table_.source().begin.line); }
 
@@ -43,7 +43,7 @@ std::optional<double> KeyTable::real(std::string_view key, Check check) const {
 
 double KeyTable::required(std::string_view key, Check check) const {
     if (auto v = real(key, check)) return *v;
-    rejectInput(where(table_.source(), key), "missing");
+    input::reject(where(table_.source(), key), "missing");
 }
 
 std::optional<std::string> KeyTable::text(std::string_view key) const {
@@ -111,7 +111,7 @@ void KeyTable::checkValue(std::string_view key, double v, Check check) const {
 void KeyTable::allow(std::span<const std::string_view> keys) const {
     for (auto&& [k, v] : table_) {
         if (std::find(keys.begin(), keys.end(), k.str()) == keys.end()) {
-            rejectInput(where(k.source(), k.str()), "unknown key");
+            input::reject(where(k.source(), k.str()), "unknown key");
         }
     }
 }
@@ -135,8 +135,8 @@ toml::table parseKeywordFile(const std::string& path) {
     try {
         return toml::parse_file(path);
     } catch (const toml::parse_error& e) {
-        if (!std::filesystem::exists(path)) rejectInput(path, "cannot open the keyword file");
-        rejectInput(path + ", line " + std::to_string(e.source().begin.line), std::string(e.description()));
+        if (!std::filesystem::exists(path)) input::reject(path, "cannot open the keyword file");
+        input::reject(path + ", line " + std::to_string(e.source().begin.line), std::string(e.description()));
     }
 }
 

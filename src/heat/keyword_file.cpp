@@ -12,7 +12,7 @@
 #include <toml++/toml.h>
 
 #include "heat/heat_case.hpp"
-#include "heat/heat_errors.hpp"
+#include "input/input_errors.hpp"
 #include "heat/key_table.hpp"
 
 namespace ts::heat {
@@ -49,7 +49,7 @@ struct LiftKeys {
     }
     double required(std::string_view key, Check check) {
         if (auto v = real(key, check)) return *v;
-        rejectInput(own.line() + ", key " + own.path(key), "missing, and no [concrete] value stands for it");
+        input::reject(own.line() + ", key " + own.path(key), "missing, and no [concrete] value stands for it");
     }
     std::optional<bool> flag(std::string_view key) {
         if (auto v = own.flag(key)) return v;
@@ -87,7 +87,7 @@ LiftConcrete readLift(KeyTable& own, std::optional<KeyTable>& concrete, bool tab
 
 void readAmbient(KeyTable& top, HeatCase& c) {
     auto air = top.sub("ambient");
-    if (!air) rejectInput(top.file() + ", key ambient", "missing: the air temperature is needed");
+    if (!air) input::reject(top.file() + ", key ambient", "missing: the air temperature is needed");
     air->allow({"table", "mean", "amplitude", "peak"});
     c.ambientWhere = air->line() + ", key ambient";
     if (const toml::node* n = air->node("table")) {
@@ -97,12 +97,12 @@ void readAmbient(KeyTable& top, HeatCase& c) {
         for (const toml::node& row : *rows) {
             const toml::array* r = row.as_array();
             if (r == nullptr || r->size() != 2 || !(*r)[0].is_number() || !(*r)[1].is_number()) {
-                rejectInput(air->where(row.source(), "table"), "expected a row [day, temperature]");
+                input::reject(air->where(row.source(), "table"), "expected a row [day, temperature]");
             }
             const double day = *(*r)[0].value<double>();
             const double T = *(*r)[1].value<double>();
             if (!c.ambient.table.empty() && day <= c.ambient.table.back().first) {
-                rejectInput(air->where(row.source(), "table"), "days must increase from row to row");
+                input::reject(air->where(row.source(), "table"), "days must increase from row to row");
             }
             c.ambient.table.emplace_back(day, T);
         }
@@ -154,7 +154,7 @@ void readRules(KeyTable& top, HeatCase& c) {
         b.temperature = r.real("temperature", Check::Temperature);
         b.fixed = r.real("fixed", Check::Temperature);
         if (b.h.has_value() == b.fixed.has_value()) {
-            rejectInput(r.line() + ", key " + r.path("h"), "give either h (a film) or fixed (a held temperature)");
+            input::reject(r.line() + ", key " + r.path("h"), "give either h (a film) or fixed (a held temperature)");
         }
         if (b.fixed && b.temperature) r.fail("temperature", "a held face has no surrounding temperature");
         c.boundary.push_back(b);
@@ -233,8 +233,8 @@ HeatCase readHeatKeys(const std::string& path, const toml::table& doc, const Key
     if (!ext.member) {
         c.meshPath = file("mesh");
         c.parametersPath = file("parameters");
-        if (c.meshPath.empty()) rejectInput(path + ", key mesh", "missing: the section mesh file (.cm)");
-        if (c.parametersPath.empty()) rejectInput(path + ", key parameters", "missing: the parameter file (.cpi) to fill");
+        if (c.meshPath.empty()) input::reject(path + ", key mesh", "missing: the section mesh file (.cm)");
+        if (c.parametersPath.empty()) input::reject(path + ", key parameters", "missing: the parameter file (.cpi) to fill");
         c.outputPath = file("output");
         if (c.outputPath.empty()) c.outputPath = c.parametersPath;
     }
@@ -277,12 +277,12 @@ HeatCase readHeatKeys(const std::string& path, const toml::table& doc, const Key
 
 void requireLifts(const HeatCase& c, int NGRP, const std::string& parametersFile) {
     if (c.lift.size() < NGRP) {
-        rejectInput(c.liftsWhere, std::to_string(c.lift.size()) + " [[lift]] tables for the " + std::to_string(NGRP) +
+        input::reject(c.liftsWhere, std::to_string(c.lift.size()) + " [[lift]] tables for the " + std::to_string(NGRP) +
                                       " lifts of " + parametersFile + ": lift " + std::to_string(c.lift.size() + 1) +
                                       " has no properties");
     }
     if (c.lift.size() > NGRP) {
-        rejectInput(c.liftsWhere, std::to_string(c.lift.size()) + " [[lift]] tables, but " + parametersFile +
+        input::reject(c.liftsWhere, std::to_string(c.lift.size()) + " [[lift]] tables, but " + parametersFile +
                                       " has only " + std::to_string(NGRP) + " lifts");
     }
 }
@@ -291,7 +291,7 @@ void requireAmbientCovers(const HeatCase& c, double firstDay, double lastDay) {
     const auto& t = c.ambient.table;
     if (t.empty()) return;
     if (firstDay < t.front().first || lastDay > t.back().first) {
-        rejectInput(c.ambientWhere, "the table covers days " + number(t.front().first) + " to " +
+        input::reject(c.ambientWhere, "the table covers days " + number(t.front().first) + " to " +
                                         number(t.back().first) + ", the time points run from day " +
                                         number(firstDay) + " to day " + number(lastDay));
     }

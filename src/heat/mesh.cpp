@@ -6,25 +6,26 @@
 #include <tuple>
 #include <vector>
 
-#include "heat/heat_errors.hpp"
+#include "input/input_errors.hpp"
+#include "input/section_mesh.hpp"
 #include "io/records.hpp"
 
 namespace ts::heat {
 
 namespace {
 
-std::string lineOf(const io::InputFile& f) { return f.name() + ", line " + std::to_string(f.lineNumber()); }
-
-// Twice the signed area of the triangle a, b, c.
-double twiceArea(const HeatMesh& m, int a, int b, int c) {
-    return (m.x(b) - m.x(a)) * (m.y(c) - m.y(a)) - (m.x(c) - m.x(a)) * (m.y(b) - m.y(a));
+// Twice the signed area of the triangle a, b, c of the mesh's nodes.
+double twiceArea(const input::SectionMesh& m, int a, int b, int c) {
+    auto x = [&](int n) { return m.XS[static_cast<std::size_t>(n - 1)]; };
+    auto y = [&](int n) { return m.YS[static_cast<std::size_t>(n - 1)]; };
+    return (x(b) - x(a)) * (y(c) - y(a)) - (x(c) - x(a)) * (y(b) - y(a));
 }
 
 // Every corner of a convex counter-clockwise quadrilateral turns left: the
 // bilinear map then has a positive Jacobian everywhere.
-bool convexCounterClockwise(const HeatMesh& m, const Quad& q) {
+bool convexCounterClockwise(const input::SectionMesh& m, const std::array<int, 4>& q) {
     for (int i = 0; i < 4; ++i) {
-        if (twiceArea(m, q.node[i], q.node[(i + 1) % 4], q.node[(i + 2) % 4]) <= 0.0) return false;
+        if (twiceArea(m, q[i], q[(i + 1) % 4], q[(i + 2) % 4]) <= 0.0) return false;
     }
     return true;
 }
@@ -38,44 +39,44 @@ int addNode(HeatMesh& m, double x, double y) {
 }  // namespace
 
 HeatMesh readSectionMesh(const std::string& path, int NPT, int groups, const std::string& from) {
-    auto cm = io::InputFile::open(path);
-    HeatMesh m;
-    cm->skip(2);  // title lines
-    int npt = 0;
-    int nelc = 0;
-    cm->read("2I5", {&npt, &nelc});
-    if (npt < 1 || nelc < 1) {
-        rejectInput(lineOf(*cm), "NPT = " + std::to_string(npt) + " nodes and NELC = " +
-                                     std::to_string(nelc) + " elements: both must be at least 1");
-    }
-    if (npt != NPT) {
-        rejectInput(lineOf(*cm), "NPT = " + std::to_string(npt) + " nodes, but " + from + " gives NPT = " + std::to_string(NPT));
-    }
-    m.x.resize(npt);
-    m.y.resize(npt);
-    for (int i = 1; i <= npt; ++i) cm->read("10X,2F10.3", {&m.x(i), &m.y(i)});
-    for (int k = 1; k <= nelc; ++k) {
-        int number = 0;
-        Quad q;
-        cm->read("6I10", {&number, &q.node[0], &q.node[1], &q.node[2], &q.node[3], &q.lift});
-        for (int n : q.node) {
-            if (n < 1 || n > npt) {
-                rejectInput(lineOf(*cm), "element " + std::to_string(number) + " has corner node " +
-                                             std::to_string(n) + ", outside the nodes 1.." + std::to_string(npt));
+    input::SectionMeshRules rules;
+    rules.counts = [&](const io::InputFile& cm, int npt, int nelc) {
+        if (npt < 1 || nelc < 1) {
+            input::reject(input::at(cm), "NPT = " + std::to_string(npt) + " nodes and NELC = " +
+                                             std::to_string(nelc) + " elements: both must be at least 1");
+        }
+        if (npt != NPT) {
+            input::reject(input::at(cm), "NPT = " + std::to_string(npt) + " nodes, but " + from +
+                                             " gives NPT = " + std::to_string(NPT));
+        }
+    };
+    rules.element = [&](const io::InputFile& cm, const input::SectionMesh& m, int, const input::SectionElement& e) {
+        const std::string element = "element " + std::to_string(e.number);
+        for (int n : e.corner) {
+            if (n < 1 || n > NPT) {
+                input::reject(input::at(cm), element + " has corner node " + std::to_string(n) +
+                                                 ", outside the nodes 1.." + std::to_string(NPT));
             }
         }
-        if (q.lift < 1 || q.lift > groups) {
-            rejectInput(lineOf(*cm), "element " + std::to_string(number) + " belongs to lift " +
-                                         std::to_string(q.lift) + ", but " + from + " has the lifts 1.." +
-                                         std::to_string(groups));
+        if (e.group < 1 || e.group > groups) {
+            input::reject(input::at(cm), element + " belongs to lift " + std::to_string(e.group) + ", but " +
+                                             from + " has the lifts 1.." + std::to_string(groups));
         }
-        if (!convexCounterClockwise(m, q)) {
-            rejectInput(lineOf(*cm), "element " + std::to_string(number) +
-                                         " is not a convex quadrilateral with its corners counter-clockwise");
+        if (!convexCounterClockwise(m, e.corner)) {
+            input::reject(input::at(cm),
+                          element + " is not a convex quadrilateral with its corners counter-clockwise");
         }
-        m.element.add(q);
+    };
+    auto cm = io::InputFile::open(path);
+    const input::SectionMesh read = input::readSectionMeshRecords(*cm, rules);
+
+    HeatMesh m;
+    for (std::size_t i = 0; i < read.XS.size(); ++i) {
+        m.x.add(read.XS[i]);
+        m.y.add(read.YS[i]);
     }
-    m.sectionNodes = npt;
+    for (const input::SectionElement& e : read.element) m.element.add(Quad{e.corner, e.group});
+    m.sectionNodes = NPT;
     return m;
 }
 

@@ -24,8 +24,8 @@ struct HeatMesh {
     int nodes() const { return x.size(); }
 };
 
-// Reads a section mesh file: 2 title lines, NPT and NELC (2I5), NPT node
-// lines (10X,2F10.3), NELC element lines (6I10: number, 4 corners, group).
+// Reads a section mesh file through the input stage's reader of its records
+// (input/section_mesh.hpp), with the heat analysis's rules.
 // NPT must be the node count of the parameter file (named by `from`); a
 // corner outside 1..NPT, a group outside 1..groups or an element that is not
 // counter-clockwise ends the run naming the file and line.

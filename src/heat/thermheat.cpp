@@ -7,7 +7,7 @@
 #include <string>
 
 #include "heat/heat_case.hpp"
-#include "heat/heat_errors.hpp"
+#include "input/input_errors.hpp"
 #include "heat/heat_output.hpp"
 #include "heat/history_file.hpp"
 #include "heat/hydration.hpp"
@@ -41,7 +41,7 @@ void fillTables(const HeatCase& c, const HeatHistory& h, const HistoryTemplate& 
     }
     if (anyCompressive) {
         for (int g = 1; g <= tpl.NGRP; ++g) {
-            if (!c.lift(g).fc28) rejectInput(c.liftsWhere, "fc28 is given for some lifts, not for lift " + std::to_string(g));
+            if (!c.lift(g).fc28) input::reject(c.liftsWhere, "fc28 is given for some lifts, not for lift " + std::to_string(g));
         }
         fill.compressive = fc;
     }

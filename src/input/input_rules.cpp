@@ -90,10 +90,17 @@ std::string placedBy(const ModelStore& S, int upToBlock) {
 
 void checkGroupRecord(const ModelStore& S, const io::InputFile& cpi, int g) {
     const int iplc = S.IPLC(g);
-    if (iplc < 1 || iplc > S.NTIM) {
+    if (iplc < 0 || iplc > S.NTIM) {
         refuseInBlock(cpi, atColumns(cpi, 46, 50), "IPLC(" + num(g) + ") = " + num(iplc) +
                                            "; the placement of group " + num(g) +
                                            " must be one of the time points 1..NTIM (" + num(S.NTIM) + ")");
+    }
+    // A blank field reads as 0.  The group then counts as placed in every
+    // step (IPLC <= ITS + 1), as one placed at the first time point does:
+    // the value is kept as read, every use of it treats 0 as 1.
+    if (iplc == 0) {
+        warn("WARNING in " + atColumns(cpi, 46, 50) + ": IPLC(" + num(g) +
+             ") is blank/0: the group is placed from the first time point");
     }
 }
 

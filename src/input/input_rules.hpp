@@ -27,7 +27,8 @@ void checkHeaderCounts(const ModelStore& S, const io::InputFile& cpi);
 std::string placedBy(const ModelStore& S, int upToBlock);
 // Young's modulus of the bars, just read (needed only when there are bars).
 void checkBarModulus(const ModelStore& S, const io::InputFile& cpi);
-// Group record g just read: the placement time point lies in 1..NTIM.
+// Group record g just read: the placement time point lies in 1..NTIM; a
+// blank or 0 is taken as the first time point, with a warning.
 void checkGroupRecord(const ModelStore& S, const io::InputFile& cpi, int g);
 // After the bar counts of every group, whose first record is on line
 // firstLine: no count is negative and together they make NSS.

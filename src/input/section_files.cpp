@@ -3,7 +3,9 @@
 // Some rules of these files can only be checked while they are read: the
 // element numbers and group numbers of the section mesh are not kept (only the
 // group ranges built from them are), and the ranges of the extrusion file say
-// where values are written.  Those are checked here, before anything is
+// where values are written.  The section mesh records are read by the reader
+// that every program of the section shares (section_mesh.hpp), with this
+// program's rules.  Those are checked here, before anything is
 // stored by them; everything that stays in the store is checked afterwards by
 // checkInput.
 #include <string>
@@ -11,6 +13,7 @@
 #include "input/input_errors.hpp"
 #include "input/input_rules.hpp"
 #include "input/rdinp.hpp"
+#include "input/section_mesh.hpp"
 
 namespace ts {
 
@@ -19,60 +22,66 @@ using input::reject;
 using input::requireCapacity;
 
 void readSectionMesh(ModelStore& S, io::InputFile& cm) {
-    cm.skip(2);  // title lines
-
+    input::SectionMeshRules rules;
     // NPT replaces the parameter file's count, which already sized the
     // temperature history: the two must agree.
     const int nptParameters = S.NPT;
-    int npt = 0;
-    cm.read("2I5", {&npt, &S.NELC});
-    requireCapacity(cm, "NPT", npt, S.SIZE.sectionNodes, "section nodes");
-    requireCapacity(cm, "NELC", S.NELC, S.SIZE.sectionElements, "section elements");
-    input::checkElementCount(S, cm);
-    if (npt != nptParameters) {
-        reject(at(cm), "NPT = " + std::to_string(npt) +
-                           " section nodes, but the parameter file gives NPT = " +
-                           std::to_string(nptParameters) + " temperatures per time point");
+    rules.counts = [&](const io::InputFile& f, int npt, int nelc) {
+        S.NELC = nelc;
+        requireCapacity(f, "NPT", npt, S.SIZE.sectionNodes, "section nodes");
+        requireCapacity(f, "NELC", S.NELC, S.SIZE.sectionElements, "section elements");
+        input::checkElementCount(S, f);
+        if (npt != nptParameters) {
+            reject(at(f), "NPT = " + std::to_string(npt) +
+                              " section nodes, but the parameter file gives NPT = " +
+                              std::to_string(nptParameters) + " temperatures per time point");
+        }
+        S.NPT = npt;
+    };
+    rules.element = [&](const io::InputFile& f, const input::SectionMesh& m, int k, const input::SectionElement& e) {
+        const int n = e.number;
+        const int g = e.group;
+        if (g < 1 || g > S.SIZE.groups) {
+            reject(at(f), "element " + std::to_string(n) + " has group " + std::to_string(g) +
+                              ", outside 1.." + std::to_string(S.SIZE.groups));
+        }
+        input::checkElementGroup(S, f, n, g);
+        if (n != k) {
+            reject(at(f), "element record " + std::to_string(k) + " holds element number " +
+                              std::to_string(n) + "; elements must be numbered 1..NELC (" +
+                              std::to_string(S.NELC) + ") in record order");
+        }
+        const int prev = k == 1 ? 1 : m.element.back().group;
+        if (g < prev) {
+            reject(at(f), "element " + std::to_string(n) + " of group " + std::to_string(g) +
+                              " follows an element of group " + std::to_string(prev) +
+                              "; elements must be listed group by group in increasing group order");
+        }
+    };
+    const input::SectionMesh m = input::readSectionMeshRecords(cm, rules);
+
+    for (int i = 1; i <= S.NPT; ++i) {
+        S.XS(i) = m.XS[static_cast<std::size_t>(i - 1)];
+        S.YS(i) = m.YS[static_cast<std::size_t>(i - 1)];
     }
-    S.NPT = npt;
-
-    cm.setBlock("the section nodes XS, YS (10X,2F10.3); their count is NPT = " + std::to_string(S.NPT));
-    for (int i = 1; i <= S.NPT; ++i) cm.read("10X,2F10.3", {&S.XS(i), &S.YS(i)});
-    cm.setBlock("the element records (6I10), after the NPT = " + std::to_string(S.NPT) + " node lines");
-
-    // Group ranges from the element records.  A group without elements keeps
-    // IGFST..IGLST as this algorithm leaves them (0..0 for a leading empty
-    // group, n..n-1 between two groups): every loop over a range starts at
-    // max(1, IGFST), so such a range visits nothing.
+    // Group ranges from the element records, numbered 1..NELC in group
+    // order (checked above).  A group without elements keeps IGFST..IGLST as
+    // this algorithm leaves them (0..0 for a leading empty group, n..n-1
+    // between two groups): every loop over a range starts at max(1, IGFST),
+    // so such a range visits nothing.
     int prev = 1;
     for (int k = 1; k <= S.NELC; ++k) {
-        int n = 0;
-        int g = 0;
-        cm.read("6I10", {&n, &S.KON(1, k), &S.KON(2, k), &S.KON(3, k), &S.KON(4, k), &g});
-        if (g < 1 || g > S.SIZE.groups) {
-            reject(at(cm), "element " + std::to_string(n) + " has group " + std::to_string(g) +
-                               ", outside 1.." + std::to_string(S.SIZE.groups));
-        }
-        input::checkElementGroup(S, cm, n, g);
-        if (n != k) {
-            reject(at(cm), "element record " + std::to_string(k) + " holds element number " +
-                               std::to_string(n) + "; elements must be numbered 1..NELC (" +
-                               std::to_string(S.NELC) + ") in record order");
-        }
-        if (g < prev) {
-            reject(at(cm), "element " + std::to_string(n) + " of group " + std::to_string(g) +
-                               " follows an element of group " + std::to_string(prev) +
-                               "; elements must be listed group by group in increasing group order");
-        }
-        if (k == 1) S.IGFST(g) = n;
+        const input::SectionElement& e = m.element[static_cast<std::size_t>(k - 1)];
+        for (int c = 1; c <= 4; ++c) S.KON(c, k) = e.corner[static_cast<std::size_t>(c - 1)];
+        const int g = e.group;
+        if (k == 1) S.IGFST(g) = k;
         if (g != prev) {
-            S.IGLST(prev) = n - 1;
-            S.IGFST(g) = n;
+            S.IGLST(prev) = k - 1;
+            S.IGFST(g) = k;
         }
-        if (k == S.NELC) S.IGLST(g) = n;
+        if (k == S.NELC) S.IGLST(g) = k;
         prev = g;
     }
-    cm.setBlock("");
 }
 
 void readBarFile(ModelStore& S, io::InputFile& bar) {

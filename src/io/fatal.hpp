@@ -23,6 +23,12 @@ inline constexpr int EXIT_INTERNAL = 3;
 // one expected): "INTERNAL ERROR: ..." through fatalStop, exit status 3.
 [[noreturn]] void internalError(std::string_view what);
 
+// The name the running program was started by, without its folder
+// ("thermstress", "thermheat"): every line a program writes to standard error
+// begins with it and a colon, so that the rooms shared by several programs
+// speak in the name of the one that runs.
+std::string_view programName();
+
 // A note to the user on standard error ("WARNING ..." or a plain note); the
 // run goes on.  Never written to the console, so the console of a run stays
 // what it is with or without warnings.

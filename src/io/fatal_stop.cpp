@@ -29,7 +29,7 @@ void fatalStop(std::string_view record, int status) {
     std::fputs(line.c_str(), stdout);
     io::flushAll();
     if (!stderrIsStdout()) {
-        std::string note = "thermstress:" + line;
+        std::string note = std::string(programName()) + ":" + line;
         std::fputs(note.c_str(), stderr);
     }
     std::exit(status);

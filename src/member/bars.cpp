@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "heat/heat_errors.hpp"
+#include "input/input_errors.hpp"
 #include "heat/key_table.hpp"
 #include "member/member.hpp"
 
@@ -13,7 +13,6 @@ namespace ts::member {
 using heat::Check;
 using heat::KeyTable;
 using heat::number;
-using heat::rejectInput;
 
 // Bond of ribbed bars in unconfined concrete by the CEB-FIP Model Code 1990
 // (its table of the bond-slip parameters): s1 = s2 = 0.6 mm, s3 = 1.0 mm
@@ -76,7 +75,7 @@ void readSize(const KeyTable& t, BarKind& k) {
     auto d = t.real("diameter", Check::Positive);
     auto a = t.real("area", Check::Positive);
     if (d && a) t.fail("area", "give the diameter or the area, not both");
-    if (!d && !a) rejectInput(t.line() + ", key " + t.path("diameter"), "missing: the bar's diameter (or area)");
+    if (!d && !a) input::reject(t.line() + ", key " + t.path("diameter"), "missing: the bar's diameter (or area)");
     if (d) {
         if (*d > LARGEST_DIAMETER) {
             t.fail("diameter", "a bar of " + number(*d) + " m: lengths are in metres (millimetres?)");
@@ -96,7 +95,7 @@ std::vector<double> along(const KeyTable& t, double L) {
     auto count = t.real("count", Check::Positive);
     auto spacing = t.real("spacing", Check::Positive);
     if (count && spacing) t.fail("spacing", "give the count or the spacing, not both");
-    if (!count && !spacing) rejectInput(t.line() + ", key " + t.path("count"), "missing: the count or the spacing of the bars");
+    if (!count && !spacing) input::reject(t.line() + ", key " + t.path("count"), "missing: the count or the spacing of the bars");
     int n = 0;
     double step = 0.0;
     if (count) {
@@ -117,7 +116,7 @@ std::vector<double> along(const KeyTable& t, double L) {
 
 const Part& namedPart(const KeyTable& t, const Member& m) {
     const toml::node* n = t.node("part");
-    if (n == nullptr) rejectInput(t.line() + ", key " + t.path("part"), "missing: the part whose face the layer follows");
+    if (n == nullptr) input::reject(t.line() + ", key " + t.path("part"), "missing: the part whose face the layer follows");
     if (n->is_string()) {
         const std::string name = *n->value<std::string>();
         for (const Part& p : m.parts) {
@@ -139,13 +138,13 @@ std::vector<std::pair<double, double>> faceLayer(const KeyTable& t, const Part& 
     auto cover = t.real("cover", Check::NonNegative);
     auto axis = t.real("axis", Check::Positive);
     if (cover && axis) t.fail("axis", "give the cover (to the bar's face) or the axis distance (to its centre), not both");
-    if (!cover && !axis) rejectInput(t.line() + ", key " + t.path("cover"), "missing: the cover (or the axis distance)");
+    if (!cover && !axis) input::reject(t.line() + ", key " + t.path("cover"), "missing: the cover (or the axis distance)");
     const double d = axis ? *axis : *cover + diameter / 2.0;
     const double e = t.real("ends", d, Check::NonNegative);
     std::vector<std::pair<double, double>> pts;
     const bool horizontal = face == "bottom" || face == "top";
     if (!horizontal && face != "left" && face != "right") {
-        rejectInput(t.line() + ", key " + t.path("face"), "expected one of bottom, top, left, right");
+        input::reject(t.line() + ", key " + t.path("face"), "expected one of bottom, top, left, right");
     }
     const double from = horizontal ? p.x0 + e : p.y0 + e;
     const double L = (horizontal ? p.x1 - p.x0 : p.y1 - p.y0) - 2.0 * e;
@@ -172,7 +171,7 @@ std::pair<double, double> pointAt(const KeyTable& t, std::string_view key, const
 std::vector<std::pair<double, double>> positions(const KeyTable& t, const Member& m, double diameter) {
     const int ways = t.has("face") + t.has("from") + t.has("points");
     if (ways != 1) {
-        rejectInput(t.line() + ", key " + t.path("face"),
+        input::reject(t.line() + ", key " + t.path("face"),
                     "give one of: a face of a part (part, face), a line (from, to) or points");
     }
     if (t.has("face")) return faceLayer(t, namedPart(t, m), diameter);
@@ -183,7 +182,7 @@ std::vector<std::pair<double, double>> positions(const KeyTable& t, const Member
         for (const toml::node& n : *a) pts.push_back(pointAt(t, "points", n));
         return pts;
     }
-    if (!t.has("to")) rejectInput(t.line() + ", key " + t.path("to"), "missing: the end of the line");
+    if (!t.has("to")) input::reject(t.line() + ", key " + t.path("to"), "missing: the end of the line");
     const auto a = pointAt(t, "from", *t.node("from"));
     const auto b = pointAt(t, "to", *t.node("to"));
     const double L = std::hypot(b.first - a.first, b.second - a.second);
@@ -244,11 +243,11 @@ void settleBonds(Member& m) {
         if (!allGiven) {
             const auto& fc = m.heat.lift(b.lift).fc28;
             if (!fc) {
-                rejectInput(b.where, "the bond law by the model code needs fc28 of lift " + std::to_string(b.lift) +
+                input::reject(b.where, "the bond law by the model code needs fc28 of lift " + std::to_string(b.lift) +
                                          " (or give bond_s1, bond_s2, bond_s3, bond_tau and bond_alpha)");
             }
             if (!(*fc > 12.0)) {
-                rejectInput(b.where, "fc28 = " + number(*fc) + " MPa of lift " + std::to_string(b.lift) +
+                input::reject(b.where, "fc28 = " + number(*fc) + " MPa of lift " + std::to_string(b.lift) +
                                          " leaves no characteristic strength fcm - 8 MPa for the bond law");
             }
             const Bond d = modelCodeBond(*fc, b.goodBond);
@@ -260,7 +259,7 @@ void settleBonds(Member& m) {
             if (!(o.alpha > 0)) o.alpha = d.alpha;
         }
         if (b.bond.s2 < b.bond.s1 || b.bond.s3 < b.bond.s2) {
-            rejectInput(b.where, "the bond slips must satisfy s1 <= s2 <= s3");
+            input::reject(b.where, "the bond slips must satisfy s1 <= s2 <= s3");
         }
     }
 }

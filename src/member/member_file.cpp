@@ -6,7 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "heat/heat_errors.hpp"
+#include "input/input_errors.hpp"
 #include "heat/key_table.hpp"
 #include "member/member.hpp"
 
@@ -15,7 +15,6 @@ namespace ts::member {
 using heat::Check;
 using heat::KeyTable;
 using heat::number;
-using heat::rejectInput;
 
 namespace {
 
@@ -80,7 +79,7 @@ void readParts(const KeyTable& top, Member& m) {
         meshSize = sizes(*s, "mesh_size").value_or(meshSize);
     }
     const auto parts = heat::entries(top, "part");
-    if (parts.empty()) rejectInput(top.file() + ", key part", "missing: the section is one or more [[part]] rectangles");
+    if (parts.empty()) input::reject(top.file() + ", key part", "missing: the section is one or more [[part]] rectangles");
     for (const KeyTable& t : parts) {
         t.allow({"name", "lift", "x", "y", "mesh_size"});
         Part p;
@@ -92,7 +91,7 @@ void readParts(const KeyTable& top, Member& m) {
         p.lift = static_cast<int>(lift);
         for (const char* key : {"x", "y"}) {
             auto r = t.range(key);
-            if (!r) rejectInput(t.where(key), "missing: the rectangle's extent [from, to] in metres");
+            if (!r) input::reject(t.where(key), "missing: the rectangle's extent [from, to] in metres");
             if (!(r->second > r->first)) t.fail(key, "the rectangle has no width: [" + number(r->first) + ", " + number(r->second) + "]");
             if (r->second - r->first > LARGEST_SECTION || std::abs(r->first) > LARGEST_SECTION ||
                 std::abs(r->second) > LARGEST_SECTION) {
@@ -142,7 +141,7 @@ void readLifts(const KeyTable& top, const toml::table& doc, Member& m) {
     m.liftsWhere = top.file() + ", key lift";
     if (const toml::node* n = doc.get("lift")) m.liftsWhere = top.where(n->source(), "lift");
     const auto lifts = heat::entries(top, "lift");
-    if (lifts.empty()) rejectInput(m.liftsWhere, "missing: one [[lift]] table per lift");
+    if (lifts.empty()) input::reject(m.liftsWhere, "missing: one [[lift]] table per lift");
     for (const KeyTable& t : lifts) {
         Lift l = defaults;
         l.where = t.line() + ", key lift[" + std::to_string(m.lifts.size() + 1) + "]";
@@ -209,7 +208,7 @@ void checkPlausible(const KeyTable& top, const Member& m) {
 
 void readMemberTable(const KeyTable& top, Member& m) {
     auto t = top.sub("member");
-    if (!t) rejectInput(top.file() + ", key member", "missing: the member's length and layers");
+    if (!t) input::reject(top.file() + ", key member", "missing: the member's length and layers");
     t->allow({"length", "layers", "restraint", "joint_stiffness", "joint_softening", "foundation_area",
               "foundation_modulus"});
     m.memberWhere = t->line() + ", key member";
@@ -234,7 +233,7 @@ void readMemberTable(const KeyTable& top, Member& m) {
 
 void readTime(const KeyTable& top, Member& m) {
     auto t = top.sub("time");
-    if (!t) rejectInput(top.file() + ", key time", "missing: the end day, or the days of the time points");
+    if (!t) input::reject(top.file() + ", key time", "missing: the end day, or the days of the time points");
     t->allow({"days", "start", "end", "step", "after_placing"});
     m.time.where = t->line() + ", key time";
     if (auto days = t->reals("days")) {
@@ -314,13 +313,13 @@ Member readMember(const std::string& path) {
     const int NGRP = static_cast<int>(m.lifts.size());
     for (const Part& p : m.parts) {
         if (p.lift > NGRP) {
-            rejectInput(p.where + ".lift", "lift " + std::to_string(p.lift) + ", but the file describes " +
+            input::reject(p.where + ".lift", "lift " + std::to_string(p.lift) + ", but the file describes " +
                                                std::to_string(NGRP) + " [[lift]] tables");
         }
     }
     for (int g = 1; g <= NGRP; ++g) {
         const bool hasPart = std::any_of(m.parts.begin(), m.parts.end(), [g](const Part& p) { return p.lift == g; });
-        if (!hasPart) rejectInput(m.lifts[g - 1].where, "lift " + std::to_string(g) + " has no [[part]] rectangle");
+        if (!hasPart) input::reject(m.lifts[g - 1].where, "lift " + std::to_string(g) + " has no [[part]] rectangle");
     }
     return m;
 }

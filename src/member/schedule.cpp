@@ -8,14 +8,13 @@
 #include <cmath>
 #include <limits>
 
-#include "heat/heat_errors.hpp"
+#include "input/input_errors.hpp"
 #include "heat/hydration.hpp"
 #include "heat/key_table.hpp"
 
 namespace ts::member {
 
 using heat::number;
-using heat::rejectInput;
 
 namespace {
 
@@ -50,7 +49,7 @@ std::vector<double> madeDays(const Member& m, const std::vector<double>& placing
     const TimeRule& r = m.time;
     const double start = r.startGiven ? toFile(r.start) : (placings.empty() ? 0.0 : placings.front());
     const double end = toFile(r.end);
-    if (!(end > start)) rejectInput(r.where + ".end", "the end day " + number(end) + " is not after the start, day " + number(start));
+    if (!(end > start)) input::reject(r.where + ".end", "the end day " + number(end) + " is not after the start, day " + number(start));
     std::vector<double> days{start};
     for (double t = start; t < end - SAME_DAY;) {
         const auto [step, ruleEnds] = stepAt(r, placings, t);
@@ -65,7 +64,7 @@ std::vector<double> madeDays(const Member& m, const std::vector<double>& placing
         if (!(next > t)) next = toFile(t + 0.001);
         days.push_back(next);
         t = next;
-        if (days.size() > 99999) rejectInput(r.where, "more than 99999 time points: a longer step is needed");
+        if (days.size() > 99999) input::reject(r.where, "more than 99999 time points: a longer step is needed");
     }
     return days;
 }
@@ -76,11 +75,11 @@ Schedule scheduleOf(const Member& m) {
     for (std::size_t g = 1; g < m.lifts.size(); ++g) {
         const Lift &before = m.lifts[g - 1], &l = m.lifts[g];
         if (l.existing && !before.existing) {
-            rejectInput(l.where, "existing concrete comes first: lift " + std::to_string(g + 1) +
+            input::reject(l.where, "existing concrete comes first: lift " + std::to_string(g + 1) +
                                      " is existing, lift " + std::to_string(g) + " is not");
         }
         if (!l.existing && !before.existing && l.placingDay < before.placingDay) {
-            rejectInput(l.where + ".placing_day", "lifts are numbered in the order they are placed: day " +
+            input::reject(l.where + ".placing_day", "lifts are numbered in the order they are placed: day " +
                                                       number(l.placingDay) + " comes before lift " +
                                                       std::to_string(g) + "'s day " + number(before.placingDay));
         }
@@ -90,7 +89,7 @@ Schedule scheduleOf(const Member& m) {
     if (!m.time.days.empty()) {
         for (double d : m.time.days) s.days.push_back(toFile(d));
         for (std::size_t k = 1; k < s.days.size(); ++k) {
-            if (!(s.days[k] > s.days[k - 1])) rejectInput(m.time.where + ".days", "two days are the same to the thousandth of a day");
+            if (!(s.days[k] > s.days[k - 1])) input::reject(m.time.where + ".days", "two days are the same to the thousandth of a day");
         }
     } else {
         s.days = madeDays(m, placings);
@@ -104,7 +103,7 @@ Schedule scheduleOf(const Member& m) {
         const double day = toFile(l.placingDay);
         auto it = std::find_if(s.days.begin(), s.days.end(), [day](double d) { return std::abs(d - day) < SAME_DAY; });
         if (it == s.days.end()) {
-            rejectInput(l.where + ".placing_day", "day " + number(day) + " is not one of the time points (days " +
+            input::reject(l.where + ".placing_day", "day " + number(day) + " is not one of the time points (days " +
                                                       number(s.days.front()) + " to " + number(s.days.back()) + ")");
         }
         s.placingPoint.push_back(static_cast<int>(it - s.days.begin()) + 1);

@@ -9,14 +9,13 @@
 #include <cmath>
 #include <map>
 
-#include "heat/heat_errors.hpp"
+#include "input/input_errors.hpp"
 #include "heat/key_table.hpp"
 #include "io/fatal.hpp"
 
 namespace ts::member {
 
 using heat::number;
-using heat::rejectInput;
 
 namespace {
 
@@ -103,7 +102,7 @@ std::vector<double> gridLines(const std::vector<double>& edges, const std::vecto
     }
     // the files hold at most 99999 section nodes: a finer grid is a slip of the size
     if (count > 99999.0) {
-        rejectInput(where, "the element sizes ask for " + number(count) +
+        input::reject(where, "the element sizes ask for " + number(count) +
                                " elements across the section; the files hold at most 99999 section nodes");
     }
     for (std::size_t i = 1; i < edges.size(); ++i) {
@@ -125,7 +124,7 @@ void refuseOverlaps(const std::vector<Part>& parts) {
         for (std::size_t j = i + 1; j < parts.size(); ++j) {
             const Part &p = parts[i], &q = parts[j];
             if (overlap(p.x0, p.x1, q.x0, q.x1) && overlap(p.y0, p.y1, q.y0, q.y1)) {
-                rejectInput(q.where, q.name + " overlaps " + p.name + " (" + p.where + ")");
+                input::reject(q.where, q.name + " overlaps " + p.name + " (" + p.where + ")");
             }
         }
     }
@@ -153,7 +152,7 @@ void refuseTwoPieces(const std::vector<Part>& parts) {
     }
     for (std::size_t j = 0; j < parts.size(); ++j) {
         if (group[j] < 0) {
-            rejectInput(parts[j].where, parts[j].name + " is not joined along an edge to " + parts[0].name +
+            input::reject(parts[j].where, parts[j].name + " is not joined along an edge to " + parts[0].name +
                                             ": the section is in more than one piece");
         }
     }
@@ -184,19 +183,19 @@ void placeBars(Member& m) {
         if (host == nullptr) {
             for (const Part& p : m.parts) {
                 if (onEdge(p, b.x, b.y)) {
-                    rejectInput(b.where, "the bar at " + at(b.x, b.y) + " lies on the edge of " + p.name +
+                    input::reject(b.where, "the bar at " + at(b.x, b.y) + " lies on the edge of " + p.name +
                                              "; a bar must lie inside the concrete of one part");
                 }
             }
-            rejectInput(b.where, "the bar at " + at(b.x, b.y) + " lies outside the concrete");
+            input::reject(b.where, "the bar at " + at(b.x, b.y) + " lies outside the concrete");
         }
         if (b.lift == 0) b.lift = host->lift;
         if (host->lift > b.lift) {
-            rejectInput(b.where, "the bar at " + at(b.x, b.y) + " of lift " + std::to_string(b.lift) + " lies in " +
+            input::reject(b.where, "the bar at " + at(b.x, b.y) + " of lift " + std::to_string(b.lift) + " lies in " +
                                      host->name + ", which is not yet placed when lift " + std::to_string(b.lift) + " is");
         }
         if (host->lift < b.lift) {
-            rejectInput(b.where, "the bar at " + at(b.x, b.y) + " of lift " + std::to_string(b.lift) + " lies in " +
+            input::reject(b.where, "the bar at " + at(b.x, b.y) + " of lift " + std::to_string(b.lift) + " lies in " +
                                      host->name + " of lift " + std::to_string(host->lift) +
                                      "; a bar belongs to the lift of the concrete that holds it");
         }
@@ -258,7 +257,7 @@ SectionMesh meshSection(Member& m) {
     s.xLines = gridLines(sortedUnique(xEdges), xBars, xSpans, where);
     s.yLines = gridLines(sortedUnique(yEdges), yBars, ySpans, where);
     if (static_cast<double>(s.xLines.size()) * static_cast<double>(s.yLines.size()) > 4.0e6) {
-        rejectInput(where, "a grid of " + std::to_string(s.xLines.size()) + " x " + std::to_string(s.yLines.size()) +
+        input::reject(where, "a grid of " + std::to_string(s.xLines.size()) + " x " + std::to_string(s.yLines.size()) +
                                " lines: the files hold at most 99999 section nodes");
     }
 

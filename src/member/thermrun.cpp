@@ -21,7 +21,7 @@
 #include "heat/heat_output.hpp"
 #include "heat/history_file.hpp"
 #include "heat/thermheat.hpp"
-#include "heat/heat_errors.hpp"
+#include "input/input_errors.hpp"
 #include "io/fatal.hpp"
 #include "model/capacity.hpp"
 #include "io/stop_signal.hpp"
@@ -39,7 +39,6 @@ extern char** environ;
 
 namespace ts::member {
 
-using heat::rejectInput;
 
 namespace {
 
@@ -193,7 +192,7 @@ void requireWithinLimits(const Member& m, const SectionMesh& section, const Sche
     c.NLAY = m.layers;
     c.NBRECMAX = 20;
     const LimitBreach breach = limitBroken(c);
-    if (!breach.what.empty()) rejectInput(m.path, "the model it makes breaks a limit: " + breach.what);
+    if (!breach.what.empty()) input::reject(m.path, "the model it makes breaks a limit: " + breach.what);
 }
 
 Call parseCall(int argc, char** argv, int& status) {

@@ -50,12 +50,13 @@ struct RunReport {
 
     void stepDone(const ModelStore& S, int nstep, int passes) const {
         if (!progress) return;
-        std::fprintf(stderr, "thermstress: step %d of %d, day %.3f, %d passes, %s\n", S.ITS, nstep, S.TIME,
+        std::fprintf(stderr, "%s: step %d of %d, day %.3f, %d passes, %s\n", std::string(programName()).c_str(), S.ITS, nstep, S.TIME,
                      passes, S.ITER == 0 ? "converged" : "NOT converged");
     }
     void summary(const IterationRecord& steps) const {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::fprintf(stderr, "thermstress: %s, run time %.1f s\n", iterationSummary(steps).c_str(), seconds);
+        std::fprintf(stderr, "%s: %s, run time %.1f s\n", std::string(programName()).c_str(), iterationSummary(steps).c_str(),
+                     seconds);
     }
 };
 
@@ -124,7 +125,7 @@ int runMain(int argc, char** argv) {
         case CommandLine::Action::Help: std::fputs(usageText().c_str(), stdout); return 0;
         case CommandLine::Action::Version: std::fputs(versionText().c_str(), stdout); return 0;
         case CommandLine::Action::Usage:
-            std::fprintf(stderr, "thermstress: %s\n%s", cmd.problem.c_str(), usageText().c_str());
+            std::fprintf(stderr, "%s: %s\n%s", std::string(programName()).c_str(), cmd.problem.c_str(), usageText().c_str());
             return EXIT_USAGE;
         case CommandLine::Action::Run: break;
     }

@@ -339,9 +339,9 @@ void solveFreeBlock(ModelStore& S, Workspace& WS, double* BF, int& IND) {
             if (!SF.active) {
                 ++WS.fallbacks;
                 std::fprintf(stderr,
-                             "thermstress: step %d: the sparse LDL^T factors of the free block (%d equations) "
+                             "%s: step %d: the sparse LDL^T factors of the free block (%d equations) "
                              "cannot be trusted; the step is solved by the dense LU (LEQLUD)\n",
-                             S.ITS, F);
+                             std::string(programName()).c_str(), S.ITS, F);
             }
         }
     }

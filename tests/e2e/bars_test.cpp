@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
 
 #include "e2e/case_files.hpp"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -107,6 +112,64 @@ TEST(BarsOfALaterLift, AreInactiveUntilCountedAndStartStrainFree) {
     // comes into play, and nothing has changed since.
     for (int step = 1; step < 4; ++step)
         EXPECT_LT(std::fabs(sss[step].values[1]), 0.01 * ES * ALPHA * 10.0) << "step " << step + 1;
+}
+
+// A blank placing time point IPLC reads as 0.  A lift counts as placed in
+// step ITS when IPLC <= ITS + 1, so 0 places it from the first step on, as 1
+// does: the console, the original files and the extra results are those of
+// IPLC = 1, byte for byte, and a warning names the field.  Lift 2 of
+// twoLifts is placed at time point 3; with 0 (or 1) its bar counts from
+// step 1.
+TEST(BlankPlacement, PlacesTheLiftFromTheFirstTimePoint) {
+    struct Blank {
+        int lift;
+        const char* field;  // columns 46-50 of the lift's group record
+        std::vector<int> counts;
+    };
+    const Blank cases[] = {{1, "     ", {1, 1, 2, 2}}, {2, "     ", {2, 2, 2, 2}}, {2, "    0", {2, 2, 2, 2}}};
+    for (const Blank& b : cases) {
+        const std::string name = "lift" + std::to_string(b.lift) + (b.field[4] == '0' ? "zero" : "blank");
+        CaseSpec c = twoLifts("blank");
+        c.groups[static_cast<std::size_t>(b.lift - 1)].iplc = 1;
+        const fs::path one = e2e::freshDir(name + "-1"), blank = e2e::freshDir(name);
+        e2e::writeCase(c, one);
+        e2e::writeCase(c, blank);
+        // the group record of the lift: the lift-th line that begins with GROUP
+        std::string cpi = e2e::readText(blank / "blank.cpi");
+        std::size_t at = 0;
+        int line = 1;
+        for (int seen = 0; seen < b.lift; at = cpi.find('\n', at) + 1, ++line) {
+            if (cpi.compare(at, 5, "GROUP") == 0 && ++seen == b.lift) break;
+        }
+        ASSERT_EQ(cpi.substr(at + 45, 5), "    1") << name;
+        cpi.replace(at + 45, 5, b.field);
+        std::ofstream(blank / "blank.cpi", std::ios::binary) << cpi;
+
+        const auto ref = e2e::runProgram(one, {"blank"});
+        const auto run = e2e::runProgram(blank, {"blank"});
+        ASSERT_EQ(ref.status, 0) << ref.errors;
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(e2e::originalFilesDiffer(one, blank, "blank"), "") << name;
+        std::vector<int> counts;
+        for (std::size_t p = run.console.find("ipnst="); p != std::string::npos; p = run.console.find("ipnst=", p + 1))
+            counts.push_back(std::stoi(run.console.substr(p + 6, 14)));
+        EXPECT_EQ(counts, b.counts) << name;
+        // the extra results: every other file the runs wrote (the run time of the summary aside)
+        const auto withoutRunTime = [](const std::string& text) {
+            return std::regex_replace(text, std::regex("run time [0-9.]+ s"), "run time");
+        };
+        for (const auto& f : fs::recursive_directory_iterator(one)) {
+            const fs::path file = fs::relative(f.path(), one);
+            if (!f.is_regular_file() || file == "blank.cpi" || file == "stderr.txt") continue;
+            EXPECT_EQ(withoutRunTime(e2e::readText(f.path())), withoutRunTime(e2e::readText(blank / file)))
+                << name << ": " << file;
+        }
+        EXPECT_EQ(ref.errors.find("blank/0"), std::string::npos) << ref.errors;
+        const std::string warning = "thermstress: WARNING in blank.cpi, line " + std::to_string(line) +
+                                    ", columns 46-50: IPLC(" + std::to_string(b.lift) +
+                                    ") is blank/0: the group is placed from the first time point\n";
+        EXPECT_NE(run.errors.find(warning), std::string::npos) << run.errors;
+    }
 }
 
 TEST(BarsBeyondStrength, YieldingBarsAndBondPastItsPeakGiveFiniteConvergedResults) {

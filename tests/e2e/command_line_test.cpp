@@ -133,8 +133,11 @@ TEST(Warnings, AMisplacedBlockIsNamedWithTheCountsThatPlacedIt) {
     std::ofstream(dir / "shift.cpi") << cpi;
     const auto run = e2e::runProgram(dir, {"shift"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(std::regex_search(run.errors, std::regex("IPLC\\(1\\) = 0.*reading the group records NSKG, NBREC, "
-                                                         "IPLC; its place follows from NPT = 9, NELH = 3, NSS = 0")))
+    // the group record is read from the line before it (its placement
+    // field blank, taken as 0); the time points are where the run stops
+    EXPECT_TRUE(std::regex_search(run.errors, std::regex("TIMES\\(2\\) = 0 days is not later.*reading the time points "
+                                                         "TIMES\\(1\\.\\.NTIM\\); its place follows from NPT = 9, "
+                                                         "NELH = 3, NSS = 0")))
         << run.errors;
 }
 

@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         // groups, time points and tables of the parameter file
         Mistake{"placement_beyond_history", [](CaseSpec& c) { c.groups[0].iplc = 3; }, {},
                 "case\\.cpi, line 44, columns 46-50: IPLC\\(1\\) = 3.*1\\.\\.NTIM \\(2\\)"},
-        Mistake{"placement_zero", [](CaseSpec& c) { c.groups[0].iplc = 0; }, {}, "IPLC\\(1\\) = 0"},
+        Mistake{"placement_negative", [](CaseSpec& c) { c.groups[0].iplc = -1; }, {},
+                "case\\.cpi, line 44, columns 46-50: IPLC\\(1\\) = -1"},
         Mistake{"times_not_increasing",
                 [](CaseSpec& c) {
                     c.times = {0.0, 2.0, 2.0};

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -387,6 +388,27 @@ void checkPictures(const fs::path& dir_) {
     EXPECT_EQ(pictures, 4);
 }
 
+// One step drawn by tools/render_step.py with no display at all (it runs
+// itself under a virtual X server): a picture, not a blank one.
+void checkRendering(const fs::path& dir_) {
+    const fs::path tool = e2e::toolsDir().parent_path().parent_path() / "tools" / "render_step.py";
+    const fs::path png = dir_ / "step24.png";
+    const Tool t = runTool("env -u DISPLAY " + python() + " '" + tool.string() + "' '" + (dir_ / "wall").string() +
+                               "' 24 '" + png.string() + "'",
+                           dir_ / "render.txt");
+    ASSERT_EQ(t.status, 0) << t.out;
+    const Tool back = runTool(python() + " -c \"import vtk; r = vtk.vtkPNGReader(); r.SetFileName('" + png.string() +
+                                  "'); r.Update(); i = r.GetOutput(); d = i.GetDimensions(); "
+                                  "s = i.GetPointData().GetScalars(); "
+                                  "print(d[0], d[1], len({s.GetTuple(k) for k in range(0, d[0] * d[1], 97)}))\"",
+                              dir_ / "png.txt");
+    int w = 0, h = 0, colours = 0;
+    ASSERT_EQ(std::sscanf(back.out.c_str(), "%d %d %d", &w, &h, &colours), 3) << back.out;
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    EXPECT_GT(colours, 20) << "a blank picture";
+}
+
 // With and without the extra results: the original files and the console
 // byte for byte, and no extra file at all with --no-extras.
 void checkOnAndOff(const fs::path& on, const fs::path& off, const std::string& base) {
@@ -436,6 +458,12 @@ TEST(ExtraResults, OfTheExampleReadBackScannedAndDrawn) {
     if (pythonHas("vtk")) {
         SCOPED_TRACE("series read back by VTK");
         checkSeries(r.on.dir);
+        if (std::system("command -v xvfb-run > /dev/null 2>&1") == 0) {
+            SCOPED_TRACE("a step drawn without a display");
+            checkRendering(r.on.dir);
+        } else {
+            missing += " xvfb (drawing without a display)";
+        }
     } else {
         missing += " python3-vtk9 (VTK read-back)";
     }

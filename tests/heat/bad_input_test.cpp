@@ -43,6 +43,14 @@ GridCase grid(int lifts) {
     return g;
 }
 
+// The first element record of the section mesh of grid(1), line 13.
+const std::string kElement1 = "         1         1         2         5         4         1";
+
+// An edit of the section mesh file: its text from replaced by to.
+std::function<void(const fs::path&)> meshEdit(const std::string& from, const std::string& to) {
+    return [from, to](const fs::path& dir) { writeText(dir / "case.cm", replaced(readText(dir / "case.cm"), from, to)); };
+}
+
 struct BadCase {
     const char* name;
     int lifts;                                  // lifts of the parameter file
@@ -82,6 +90,19 @@ TEST(HeatBadInput, StopsNamingFileLineAndKeyAndWritesNothing) {
         {"mesh of another section", 1, [] { return GOOD_KEYWORDS; },
          [](const fs::path& dir) { writeText(dir / "case.cm", replaced(readText(dir / "case.cm"), "    9    4", "    8    4")); },
          "INPUT ERROR in case.cm, line 3: NPT = 8 nodes, but case.cpi gives NPT = 9"},
+        // the section mesh, read by the input stage's reader with the heat analysis's rules
+        {"corner outside the nodes", 1, [] { return GOOD_KEYWORDS; },
+         meshEdit(kElement1, "         1         1         2         5        10         1"),
+         "INPUT ERROR in case.cm, line 13: element 1 has corner node 10, outside the nodes 1..9"},
+        {"lift outside the lifts", 1, [] { return GOOD_KEYWORDS; },
+         meshEdit(kElement1, "         1         1         2         5         4         2"),
+         "INPUT ERROR in case.cm, line 13: element 1 belongs to lift 2, but case.cpi has the lifts 1..1"},
+        {"clockwise element", 1, [] { return GOOD_KEYWORDS; },
+         meshEdit(kElement1, "         1         1         4         5         2         1"),
+         "INPUT ERROR in case.cm, line 13: element 1 is not a convex quadrilateral with its corners counter-clockwise"},
+        {"bad node field", 1, [] { return GOOD_KEYWORDS; },
+         meshEdit("    0.3000", "    0.3x00"),
+         "reading the section nodes XS, YS (10X,2F10.3); their count is NPT = 9"},
         {"fraction of ground rows", 1,
          [] {
              return GOOD_KEYWORDS +
@@ -122,4 +143,42 @@ TEST(HeatBadInput, GoodKeywordsRunAndAWrongCallIsAUsageError) {
     const RunResult missing = runHeat(dir, "nothing.toml");
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.console.find("nothing.toml"), std::string::npos) << missing.console;
+}
+
+// Standard error speaks in the name of the program that runs: a refusal
+// goes to the console as it is and again to standard error as "thermheat:".
+TEST(HeatBadInput, StandardErrorCarriesThermheatsName) {
+    const fs::path dir = freshDir("own name");
+    writeGridCase(grid(1), dir);
+    writeText(dir / "case.toml", replaced(GOOD_KEYWORDS, "conductivity", "conductivty"));
+    const RunResult r = runApart(dir, heatProgram(), "case.toml");
+    const std::string record = "INPUT ERROR in case.toml, line 9, key lift[1].conductivty: unknown key\n";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.console, " " + record);
+    EXPECT_EQ(r.errors, "thermheat: " + record);
+}
+
+// A blank placing time point reads as 0 and places the lift at the first
+// time point, as the stress analysis does: the same history and the same
+// temperatures as with 1, a warning, and the field left as it was.
+TEST(HeatBadInput, ABlankPlacingIsTheFirstTimePoint) {
+    const std::string placedFirst = "LIFT                         0    0              1";
+    const std::string blank = "LIFT                         0    0               ";
+    const fs::path one = freshDir("placed at 1"), zero = freshDir("placed blank");
+    for (const fs::path& dir : {one, zero}) {
+        writeGridCase(grid(1), dir);
+        writeText(dir / "case.toml", GOOD_KEYWORDS);
+    }
+    writeText(zero / "case.cpi", replaced(readText(zero / "case.cpi"), placedFirst, blank));
+    const RunResult a = runApart(one, heatProgram(), "case.toml");
+    const RunResult b = runApart(zero, heatProgram(), "case.toml");
+    ASSERT_EQ(a.status, 0) << a.errors;
+    ASSERT_EQ(b.status, 0) << b.errors;
+    EXPECT_EQ(readText(zero / "h.csv"), readText(one / "h.csv"));
+    EXPECT_EQ(replaced(readText(zero / "case.cpi"), blank, placedFirst), readText(one / "case.cpi"));
+    EXPECT_EQ(a.errors.find("WARNING"), std::string::npos) << a.errors;
+    EXPECT_NE(b.errors.find("thermheat: WARNING in case.cpi, line 44, columns 46-50: IPLC(1) is blank/0: the group is "
+                            "placed from the first time point\n"),
+              std::string::npos)
+        << b.errors;
 }

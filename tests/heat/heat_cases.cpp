@@ -131,8 +131,10 @@ void writeText(const fs::path& file, const std::string& text) {
     out << text;
 }
 
-RunResult runIn(const fs::path& dir, const std::string& program, const std::string& args) {
-    const std::string cmd = "cd '" + dir.string() + "' && '" + program + "' " + args + " 2>&1";
+namespace {
+
+// Runs a shell command; its standard output is the console.
+RunResult runCommand(const std::string& cmd) {
     RunResult r;
     FILE* p = ::popen(cmd.c_str(), "r");
     char buf[4096];
@@ -140,6 +142,21 @@ RunResult runIn(const fs::path& dir, const std::string& program, const std::stri
     while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.console.append(buf, n);
     const int st = ::pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+}  // namespace
+
+RunResult runIn(const fs::path& dir, const std::string& program, const std::string& args) {
+    return runCommand("cd '" + dir.string() + "' && '" + program + "' " + args + " 2>&1");
+}
+
+RunResult runApart(const fs::path& dir, const std::string& program, const std::string& args) {
+    // beside dir, not in it: the tests look for files a run leaves in dir
+    const fs::path errors = dir.string() + ".stderr";
+    RunResult r = runCommand("cd '" + dir.string() + "' && '" + program + "' " + args + " 2>'" + errors.string() + "'");
+    r.errors = readText(errors);
+    fs::remove(errors);
     return r;
 }
 

@@ -30,10 +30,13 @@ void writeText(const fs::path& file, const std::string& text);
 
 struct RunResult {
     int status = -1;
-    std::string console;  // standard output and error
+    std::string console;  // standard output and error (runApart: standard output alone)
+    std::string errors;   // runApart: standard error alone
 };
 // Runs a program in dir with the arguments.
 RunResult runIn(const fs::path& dir, const std::string& program, const std::string& args);
+// The same with standard error kept apart from standard output.
+RunResult runApart(const fs::path& dir, const std::string& program, const std::string& args);
 RunResult runHeat(const fs::path& dir, const std::string& keywordFile = "case.toml");
 
 // Rows of a CSV file with a header line, as numbers.
