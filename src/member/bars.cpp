@@ -228,7 +228,7 @@ void readBars(const KeyTable& top, Member& m) {
             b.lift = k.lift;
             b.yield = k.yield;
             b.where = where;
-            b.label = t.text("name").value_or(where.substr(where.rfind("key ") + 4));
+            b.label = oneLine(t, "name", where.substr(where.rfind("key ") + 4));
             b.bond = k.bond;
             b.goodBond = k.goodBond.value_or(true);
             m.bars.push_back(b);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "heat/heat_case.hpp"
+#include "heat/key_table.hpp"
 #include "solve/iteration.hpp"
 
 namespace ts::member {
@@ -76,6 +77,10 @@ struct Member {
     heat::HeatCase heat;
     std::string liftsWhere, memberWhere;
 };
+
+// A text of the file that goes into a line of a classic file: refused when
+// it holds a line end or another control character.
+std::string oneLine(const heat::KeyTable& t, std::string_view key, const std::string& fallback);
 
 // Reads and checks the member file; every fault ends the run naming the
 // file, the line and the key, before anything is written.

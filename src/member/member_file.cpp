@@ -61,6 +61,19 @@ std::optional<std::pair<double, double>> sizes(const KeyTable& t, std::string_vi
     return std::pair{dx, dy};
 }
 
+}  // namespace
+
+// A text that goes into a line of a file: no line ends or other control characters.
+std::string oneLine(const KeyTable& t, std::string_view key, const std::string& fallback) {
+    const std::string v = t.text(key).value_or(fallback);
+    for (unsigned char c : v) {
+        if (c < 0x20 || c == 0x7f) t.fail(key, "expected a text on one line, without control characters");
+    }
+    return v;
+}
+
+namespace {
+
 std::string baseFromPath(const std::string& path) {
     std::string name = std::filesystem::path(path).filename().string();
     for (const char* ext : {".member.toml", ".toml"}) {
@@ -85,7 +98,7 @@ void readParts(const KeyTable& top, Member& m) {
         Part p;
         p.where = t.line() + ", key " + t.path("");
         p.where.pop_back();  // "part[2]." -> "part[2]"
-        p.name = t.text("name").value_or("part " + std::to_string(m.parts.size() + 1));
+        p.name = oneLine(t, "name", "part " + std::to_string(m.parts.size() + 1));
         const double lift = t.required("lift", Check::Positive);
         if (lift != std::floor(lift) || lift > 99999) t.fail("lift", "expected a lift number 1, 2, ...");
         p.lift = static_cast<int>(lift);
@@ -297,8 +310,8 @@ Member readMember(const std::string& path) {
     m.heat = heat::readHeatKeys(path, doc, ext);
 
     const KeyTable top(path, doc, "");
-    m.title = top.text("title").value_or("");
-    m.base = top.text("base").value_or(baseFromPath(path));
+    m.title = oneLine(top, "title", "");
+    m.base = oneLine(top, "base", baseFromPath(path));
     if (m.base.empty() || m.base.find('/') != std::string::npos || m.base.find_first_of(" \t") != std::string::npos) {
         top.fail("base", "expected a file name without a folder or blanks");
     }

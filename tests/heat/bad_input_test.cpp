@@ -140,6 +140,14 @@ TEST(HeatBadInput, GoodKeywordsRunAndAWrongCallIsAUsageError) {
     EXPECT_EQ(r.status, 0) << r.console;
     EXPECT_EQ(readCsv(dir / "h.csv").size(), 5u);
     EXPECT_EQ(runHeat(dir, "").status, 2);
+    EXPECT_EQ(runHeat(dir, "--bogus").status, 2);
+    // --help and --version answer on standard output and touch no file
+    const RunResult help = runHeat(dir, "--help"), version = runHeat(dir, "--version");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.console.find("usage: thermheat KEYWORDFILE.toml"), std::string::npos) << help.console;
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.console, "thermheat 1.0\n");
+    EXPECT_FALSE(fs::exists(dir / "--help"));
     const RunResult missing = runHeat(dir, "nothing.toml");
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.console.find("nothing.toml"), std::string::npos) << missing.console;
