@@ -9,12 +9,13 @@ cd "$(dirname "$0")/.."
 tools/setup.sh
 (cd build && ctest --output-on-failure -j"$(nproc)") | tee build/ctest.log
 
-# the sanitizer build: the program, the end-to-end tests and the fuzzer; the
+# the sanitizer build: the programs, the end-to-end tests of thermstress and
+# thermrun, and the fuzzer; the
 # runs of the wall examples are left to the normal pass (under the
 # sanitizers the dense reference run and the secant runs of the wall take
 # minutes each)
 cmake -S . -B build-asan -DTS_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-asan -j"$(nproc)" --target thermstress test_e2e input_stage_fuzz
+cmake --build build-asan -j"$(nproc)" --target thermstress test_e2e input_stage_fuzz thermrun test_member
 echo "end-to-end tests under AddressSanitizer and UBSan"
 (cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$(nproc)" -E '_NOT_BUILT|^Example\.|^Iteration\.(CrackingWall|WhereTheInitial|HarsherMember)|^ExtraResults\.OfTheExample|shipped_example') | tee build-asan/ctest.log
 tools/fuzz.sh "${FUZZ_SECONDS:-20}"

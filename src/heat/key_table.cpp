@@ -81,6 +81,16 @@ std::optional<std::pair<double, double>> KeyTable::range(std::string_view key) c
     return std::pair{lo, hi};
 }
 
+std::pair<double, double> KeyTable::point(std::string_view key, const toml::node& n) const {
+    const toml::array* a = n.as_array();
+    if (a == nullptr || a->size() != 2 || !(*a)[0].is_number() || !(*a)[1].is_number()) {
+        fail(key, "expected a point [x, y] of two numbers");
+    }
+    const double x = *(*a)[0].value<double>(), y = *(*a)[1].value<double>();
+    if (!std::isfinite(x) || !std::isfinite(y)) fail(key, "not a finite number");
+    return {x, y};
+}
+
 std::optional<std::vector<double>> KeyTable::reals(std::string_view key) const {
     const toml::node* n = node(key);
     if (n == nullptr) return std::nullopt;

@@ -43,6 +43,8 @@ public:
     std::optional<KeyTable> sub(std::string_view key) const;
     // [from, to] of two numbers, from <= to
     std::optional<std::pair<double, double>> range(std::string_view key) const;
+    // a point [x, y] of two finite numbers: the value of key, or one element of it
+    std::pair<double, double> point(std::string_view key, const toml::node& n) const;
     // a list of numbers (a single number is taken as a list of one)
     std::optional<std::vector<double>> reals(std::string_view key) const;
     void checkValue(std::string_view key, double v, Check check) const;

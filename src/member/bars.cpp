@@ -158,16 +158,6 @@ std::vector<std::pair<double, double>> faceLayer(const KeyTable& t, const Part& 
     return pts;
 }
 
-std::pair<double, double> pointAt(const KeyTable& t, std::string_view key, const toml::node& n) {
-    const toml::array* a = n.as_array();
-    if (a == nullptr || a->size() != 2 || !(*a)[0].is_number() || !(*a)[1].is_number()) {
-        t.fail(key, "expected a point [x, y] of two numbers");
-    }
-    const double x = *(*a)[0].value<double>(), y = *(*a)[1].value<double>();
-    if (!std::isfinite(x) || !std::isfinite(y)) t.fail(key, "not a finite number");
-    return {x, y};
-}
-
 std::vector<std::pair<double, double>> positions(const KeyTable& t, const Member& m, double diameter) {
     const int ways = t.has("face") + t.has("from") + t.has("points");
     if (ways != 1) {
@@ -179,12 +169,12 @@ std::vector<std::pair<double, double>> positions(const KeyTable& t, const Member
         const toml::array* a = t.node("points")->as_array();
         if (a == nullptr || a->empty()) t.fail("points", "expected a list of points [[x, y], ...]");
         std::vector<std::pair<double, double>> pts;
-        for (const toml::node& n : *a) pts.push_back(pointAt(t, "points", n));
+        for (const toml::node& n : *a) pts.push_back(t.point("points", n));
         return pts;
     }
     if (!t.has("to")) input::reject(t.line() + ", key " + t.path("to"), "missing: the end of the line");
-    const auto a = pointAt(t, "from", *t.node("from"));
-    const auto b = pointAt(t, "to", *t.node("to"));
+    const auto a = t.point("from", *t.node("from"));
+    const auto b = t.point("to", *t.node("to"));
     const double L = std::hypot(b.first - a.first, b.second - a.second);
     std::vector<std::pair<double, double>> pts;
     for (double s : along(t, L)) {

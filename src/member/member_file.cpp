@@ -37,17 +37,6 @@ void requireCelsius(const KeyTable& t, std::string_view key, double v) {
     }
 }
 
-// One number of [x, y] given as a point.
-std::pair<double, double> point(const KeyTable& t, std::string_view key, const toml::node& n) {
-    const toml::array* a = n.as_array();
-    if (a == nullptr || a->size() != 2 || !(*a)[0].is_number() || !(*a)[1].is_number()) {
-        t.fail(key, "expected a point [x, y] of two numbers");
-    }
-    const double x = *(*a)[0].value<double>(), y = *(*a)[1].value<double>();
-    if (!std::isfinite(x) || !std::isfinite(y)) t.fail(key, "not a finite number");
-    return {x, y};
-}
-
 // A size given as one number (both directions) or as [dx, dy].
 std::optional<std::pair<double, double>> sizes(const KeyTable& t, std::string_view key) {
     auto v = t.reals(key);
@@ -271,7 +260,7 @@ void readTime(const KeyTable& top, Member& m) {
         if (rows == nullptr) t->fail("after_placing", "expected rows [age, step]");
         double lastAge = 0.0;
         for (const toml::node& row : *rows) {
-            const auto [age, step] = point(*t, "after_placing", row);
+            const auto [age, step] = t->point("after_placing", row);
             if (!(age > lastAge) || !(step > 0.0)) {
                 t->fail("after_placing", "expected rows [age, step] with increasing ages and positive steps");
             }
