@@ -180,6 +180,18 @@ std::string verdictText(const ModelStore& S, const results::RunRecord& r, const 
     return t;
 }
 
+// No file written may be the member file itself (a base name or a history
+// file that names it): it would be lost.
+void keepMemberFile(const Member& m, const std::vector<std::string>& written) {
+    std::error_code ec;
+    const auto self = std::filesystem::weakly_canonical(m.path, ec);
+    for (const std::string& f : written) {
+        if (std::filesystem::weakly_canonical(f, ec) == self) {
+            input::reject(m.path, "thermrun would write " + f + " over the member file itself: choose another base or file name");
+        }
+    }
+}
+
 // The limits of the classic files and of the stress analysis, checked on
 // the model the member file makes, before anything is written.
 void requireWithinLimits(const Member& m, const SectionMesh& section, const Schedule& when) {
@@ -289,6 +301,10 @@ int thermrunMain(int argc, char** argv) {
                                                               {at(".par"), extrusionFileText(m)}};
     if (!m.bars.empty()) files.emplace_back(at(".bar"), barFileText(m));
     for (auto& f : heatFiles.files) files.push_back(std::move(f));
+    std::vector<std::string> written;
+    for (const auto& f : files) written.push_back(f.first);
+    for (const char* ext : {".console.txt", ".sum", ".tpe", ".log", ".scs", ".sss", ".dis"}) written.push_back(at(ext));
+    keepMemberFile(m, written);
     heat::writeAllOrNone(files);
 
     if (!call.quiet) {
