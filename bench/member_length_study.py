@@ -95,27 +95,31 @@ def measure(folder, base):
 
     # Per node: did it leave the elastic state; did its stress exceed its
     # strength in a converged step; and, in the step it first left the
-    # elastic state, had its converged normal displacement
+    # elastic state (when that step converged), had its normal displacement
     # delta = stress / PKN + opening reached the yield opening strength / PKN?
     # A spring that yielded in a converged state has (it stands on its
     # falling softening line); one marked by an overshooting pass and
     # unloaded towards the origin within the step has not: a mark.
     with open(os.path.join(folder, base + ".par")) as f:
         pkn = float(re.split(r"[,\s]+", f.readlines()[2].strip())[0])
-    left, above, yielded, ratio = set(), set(), set(), {}
+    converged = {s["step"] for s in steps if s["converged"] == "1"}
+    left, above, yielded, ratio, unconverged = set(), set(), set(), {}, set()
     for j in joints:
         n = j["node"]
         stress, strength, opening = float(j["stress"]), float(j["strength"]), float(j["opening"])
-        if stress > strength:
+        if stress > strength and j["step"] in converged:
             above.add(n)
         if j["state"] != "elastic" and n not in left:
             left.add(n)
+            if j["step"] not in converged:
+                unconverged.add(n)
             ratio[n] = (stress + pkn * opening) / strength if strength > 0.0 else math.inf
             if ratio[n] >= 1.0 - 1e-6:
                 yielded.add(n)
     r["cracked"] = len(left)
-    stress_marks = sorted(left - above, key=int)    # stress <= strength in every row
-    marks = sorted(left - yielded, key=int)          # marked short of the yield opening
+    stress_marks = sorted(left - above, key=int)    # stress <= strength in every converged row
+    marks = sorted(left - yielded - unconverged, key=int)  # marked short of the yield opening
+    r["marked_unconverged"] = len(unconverged)       # first marked in a step that did not converge
     r["stress_marks"] = len(stress_marks)
     r["marks"] = len(marks)
     r["marks_nodes"] = " ".join(marks)
@@ -167,7 +171,8 @@ COLUMNS = [("variant", "label", "%s"), ("joint I", "joint_ci", "%.3f"), ("day", 
            ("max joint stress [MPa]", "joint_stress", "%.3f"), ("day", "joint_stress_day", "%g"),
            ("cracked springs", "cracked", "%d"), ("largest opening [m]", "opening", "%.3g"),
            ("max bar stress [MPa]", "bar_max", "%.1f"), ("min bar stress [MPa]", "bar_min", "%.1f"),
-           ("never above strength", "stress_marks", "%d"), ("marked short of yield", "marks", "%d"), ("steps not converged", "not_converged", "%d"),
+           ("never above strength", "stress_marks", "%d"), ("marked short of yield", "marks", "%d"),
+           ("marked in unconverged step", "marked_unconverged", "%d"), ("steps not converged", "not_converged", "%d"),
            ("passes", "passes", "%d"), ("time [s]", "seconds", "%.1f")]
 
 
