@@ -170,8 +170,8 @@ TEST(MemberMesh, ABoxCulvertOnAnOldFootingConformsAndHoldsEveryBarInside) {
     // every bar strictly inside one element, away from its edges
     ASSERT_GT(m.bar.size(), 40u);
     // two bars along the roof's top stand on the lines of the walls' inner faces
-    EXPECT_NE(r.err.find("lies on the line of an edge of left; it is moved to x = 0.505"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("lies on the line of an edge of right; it is moved to x = 2.505"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the line of an edge of left, continued through the section; it is moved to x = 0.505"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the line of an edge of right, continued through the section; it is moved to x = 2.505"), std::string::npos) << r.err;
     for (const auto& b : m.bar) {
         int hosts = 0;
         for (const auto& e : m.element) {
