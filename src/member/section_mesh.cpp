@@ -208,16 +208,16 @@ void placeBars(Member& m) {
             for (double edge : {p.x0, p.x1}) {
                 if (std::abs(b.x - edge) < TOUCH) {
                     const double to = toFile(b.x + NUDGE < host->x1 ? b.x + NUDGE : b.x - NUDGE);
-                    ts::warn("the bar at " + at(b.x, b.y) + " (" + b.where + ") lies on the line of an edge of " +
-                             p.name + "; it is moved to x = " + number(to));
+                    ts::warn("the bar at " + at(b.x, b.y) + " (" + b.where + ") lies on a grid line, the line of an edge of " +
+                             p.name + ", continued through the section; it is moved to x = " + number(to));
                     b.x = to;
                 }
             }
             for (double edge : {p.y0, p.y1}) {
                 if (std::abs(b.y - edge) < TOUCH) {
                     const double to = toFile(b.y + NUDGE < host->y1 ? b.y + NUDGE : b.y - NUDGE);
-                    ts::warn("the bar at " + at(b.x, b.y) + " (" + b.where + ") lies on the line of an edge of " +
-                             p.name + "; it is moved to y = " + number(to));
+                    ts::warn("the bar at " + at(b.x, b.y) + " (" + b.where + ") lies on a grid line, the line of an edge of " +
+                             p.name + ", continued through the section; it is moved to y = " + number(to));
                     b.y = to;
                 }
             }
