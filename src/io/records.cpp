@@ -5,6 +5,8 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -723,6 +725,15 @@ void OutputFile::close() {
 void flushAll() {
     for (OutputFile* f : registry()) f->flush();
     std::fflush(stdout);
+}
+
+std::string printed(const char* fmt, ...) {
+    char buf[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return buf;
 }
 
 }  // namespace ts::io

@@ -73,6 +73,8 @@ using Target = std::variant<int*, double*, std::string*>;
 std::vector<std::string> formatRecords(const Format& fmt, std::span<const Value> values);
 // One field alone, e.g. formatField(Field{Fixed, 10, 3}, 1.5) == "     1.500".
 std::string formatInt(long long v, int width);
+// printf into a string (a line of a text file or a message), up to 1023 characters.
+std::string printed(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string formatFixed(double v, int width, int decimals);
 std::string formatExp(double v, int width, int decimals);
 

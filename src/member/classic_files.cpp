@@ -4,37 +4,32 @@
 #include "member/classic_files.hpp"
 
 #include <cmath>
+
+#include "io/records.hpp"
 #include <cstdarg>
 #include <cstdio>
 #include <numbers>
 
 namespace ts::member {
 
-namespace {
+using io::printed;
 
-std::string format(const char* fmt, ...) {
-    char buf[512];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return buf;
-}
+namespace {
 
 // A value for an F10.3 field: three decimals when they hold it, the
 // exponent form (four significant digits) when they would lose digits.
 std::string f10(double v) {
-    std::string s = format("%10.3f", v);
-    if (s.size() > 10 || std::abs(std::stod(s) - v) > 1e-9 * std::max(std::abs(v), 1e-30)) s = format("%10.3E", v);
+    std::string s = printed("%10.3f", v);
+    if (s.size() > 10 || std::abs(std::stod(s) - v) > 1e-9 * std::max(std::abs(v), 1e-30)) s = printed("%10.3E", v);
     return s;
 }
 
 // A number of the free-form list of the extrusion file, as short as it reads back.
 std::string listNumber(double v) {
-    if (v == std::round(v * 10.0) / 10.0 && std::abs(v) < 1e5) return format("%.1f", v);
-    const std::string e = format("%.3E", v);
+    if (v == std::round(v * 10.0) / 10.0 && std::abs(v) < 1e5) return printed("%.1f", v);
+    const std::string e = printed("%.3E", v);
     if (std::stod(e) == v) return e;
-    return format("%.9g", v);
+    return printed("%.9g", v);
 }
 
 std::string join(const std::vector<std::string>& lines) {
@@ -47,7 +42,7 @@ std::vector<std::string> tenPerLine(const std::vector<double>& values) {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < values.size(); i += 10) {
         std::string line;
-        for (std::size_t j = i; j < std::min(values.size(), i + 10); ++j) line += format("%8.2f", values[j]);
+        for (std::size_t j = i; j < std::min(values.size(), i + 10); ++j) line += printed("%8.2f", values[j]);
         out.push_back(line);
     }
     return out;
@@ -81,7 +76,7 @@ std::string sectionSize(const heat::HeatMesh& mesh) {
         y0 = std::min(y0, mesh.y(i));
         y1 = std::max(y1, mesh.y(i));
     }
-    return format("%.2f x %.2f m", x1 - x0, y1 - y0);
+    return printed("%.2f x %.2f m", x1 - x0, y1 - y0);
 }
 
 }  // namespace
@@ -89,11 +84,11 @@ std::string sectionSize(const heat::HeatMesh& mesh) {
 std::string sectionFileText(const Member& m, const heat::HeatMesh& mesh) {
     std::vector<std::string> L = {"SECTION OF " + m.base + " (x across, y up) [m]",
                                   "nodes: no, x, y; elements: no, 4 corners ccw from lower left, lift"};
-    L.push_back(format("%5d%5d", mesh.nodes(), mesh.element.size()));
-    for (int i = 1; i <= mesh.nodes(); ++i) L.push_back(format("%10d%10.3f%10.3f", i, mesh.x(i), mesh.y(i)));
+    L.push_back(printed("%5d%5d", mesh.nodes(), mesh.element.size()));
+    for (int i = 1; i <= mesh.nodes(); ++i) L.push_back(printed("%10d%10.3f%10.3f", i, mesh.x(i), mesh.y(i)));
     for (int k = 1; k <= mesh.element.size(); ++k) {
         const heat::Quad& q = mesh.element(k);
-        L.push_back(format("%10d%10d%10d%10d%10d%10d", k, q.node[0], q.node[1], q.node[2], q.node[3], q.lift));
+        L.push_back(printed("%10d%10d%10d%10d%10d%10d", k, q.node[0], q.node[1], q.node[2], q.node[3], q.lift));
     }
     return join(L);
 }
@@ -101,14 +96,14 @@ std::string sectionFileText(const Member& m, const heat::HeatMesh& mesh) {
 std::string barFileText(const Member& m) {
     std::vector<std::string> L;
     int b = 0;
-    for (const Bar& bar : m.bars) L.push_back(format("%5d", ++b) + f10(bar.x) + f10(bar.y) + f10(bar.area));
+    for (const Bar& bar : m.bars) L.push_back(printed("%5d", ++b) + f10(bar.x) + f10(bar.y) + f10(bar.area));
     return join(L);
 }
 
 std::string extrusionFileText(const Member& m) {
     std::vector<std::string> L;
-    L.push_back(f10(m.length) + format("%10d", m.layers));
-    L.push_back(format("%10d", m.passes));
+    L.push_back(f10(m.length) + printed("%10d", m.layers));
+    L.push_back(printed("%10d", m.passes));
     L.push_back(listNumber(m.jointStiffness) + ", " + listNumber(m.softening1) + ", " + listNumber(m.softening2) +
                 "    joint: stiffness, softening multipliers");
     // Poisson's ratio: ranges of lifts with the same ratio
@@ -116,7 +111,7 @@ std::string extrusionFileText(const Member& m) {
     for (int g1 = 1; g1 <= NGRP;) {
         int g2 = g1;
         while (g2 < NGRP && m.lifts[g2].poisson == m.lifts[g1 - 1].poisson) ++g2;
-        L.push_back(format("%5d%5d", g1, g2));
+        L.push_back(printed("%5d%5d", g1, g2));
         L.push_back(f10(m.lifts[g1 - 1].poisson));
         g1 = g2 + 1;
     }
@@ -127,14 +122,14 @@ std::string extrusionFileText(const Member& m) {
     };
     const int NSS = static_cast<int>(m.bars.size());
     if (NSS == 0) {
-        L.push_back(format("%5d%5d", 1, 0));
+        L.push_back(printed("%5d%5d", 1, 0));
         L.push_back(f10(500.0) + f10(0.0006) + f10(10.0) + f10(0.4) + f10(1.0) + f10(1.67));
     }
     for (int b1 = 1; b1 <= NSS;) {
         int b2 = b1;
         const std::string v = values(m.bars[b1 - 1]);
         while (b2 < NSS && values(m.bars[b2]) == v) ++b2;
-        L.push_back(format("%5d%5d", b1, b2));
+        L.push_back(printed("%5d%5d", b1, b2));
         L.push_back(v);
         b1 = b2 + 1;
     }
@@ -150,12 +145,12 @@ std::string parameterFileText(const Member& m, const heat::HeatMesh& mesh, const
     L.push_back(m.title.empty() ? m.base : m.title);
     std::string placed;
     for (int g = 1; g <= NGRP; ++g) {
-        placed += (g > 1 ? ", " : "") + (m.lifts[g - 1].existing ? std::string("existing") : format("%g", s.days[s.placingPoint[g - 1] - 1]));
+        placed += (g > 1 ? ", " : "") + (m.lifts[g - 1].existing ? std::string("existing") : printed("%g", s.days[s.placingPoint[g - 1] - 1]));
     }
     L.push_back("section " + sectionSize(mesh) + ", " + std::to_string(NGRP) + " lifts placed on days " + placed);
     L.push_back("units: m, MPa, days, deg C");
     L.push_back("generated by thermrun from " + m.path);
-    auto count = [&](const char* label, int v) { L.push_back(format("%-22s%5d", label, v)); };
+    auto count = [&](const char* label, int v) { L.push_back(printed("%-22s%5d", label, v)); };
     count("NPT   SECTION NODES", mesh.nodes());
     count("NELH  ELEMENT LINES", mesh.element.size());
     count("NSS   BARS", NSS);
@@ -165,50 +160,50 @@ std::string parameterFileText(const Member& m, const heat::HeatMesh& mesh, const
     count("(not used)", 0);
     count("(not used)", 0);
     count("NTIM  TIME POINTS", NTIM);
-    const std::string alpha = format("%10.2E", m.expansion);
-    L.push_back(format("%-22s", "ALPHA THERMAL EXP.") + (std::stod(alpha) == m.expansion ? alpha : format("%10.3E", m.expansion)));
+    const std::string alpha = printed("%10.2E", m.expansion);
+    L.push_back(printed("%-22s", "ALPHA THERMAL EXP.") + (std::stod(alpha) == m.expansion ? alpha : printed("%10.3E", m.expansion)));
     L.push_back("");
     L.push_back("");
-    L.push_back(format("%-22s", "ES    BAR MODULUS") + f10(m.barModulus));
+    L.push_back(printed("%-22s", "ES    BAR MODULUS") + f10(m.barModulus));
     const heat::LiftConcrete& first = m.heat.lift(1);
-    L.push_back(format("%-22s", "(info) E28 CONCRETE") + f10(first.E28));
-    L.push_back(format("%-22s", "(info) FT28") + f10(first.ft28));
-    L.push_back(format("%-22s", "(info) FC28") + f10(first.fc28.value_or(0.0)));
+    L.push_back(printed("%-22s", "(info) E28 CONCRETE") + f10(first.E28));
+    L.push_back(printed("%-22s", "(info) FT28") + f10(first.ft28));
+    L.push_back(printed("%-22s", "(info) FC28") + f10(first.fc28.value_or(0.0)));
     L.push_back("");
-    for (int i = 1; i <= mesh.nodes(); ++i) L.push_back(format("node%6d%10.3f%10.3f", i, mesh.x(i), mesh.y(i)));
+    for (int i = 1; i <= mesh.nodes(); ++i) L.push_back(printed("node%6d%10.3f%10.3f", i, mesh.x(i), mesh.y(i)));
     L.insert(L.end(), {"", "ELEMENTS: NO, CORNERS, LIFT", ""});
     for (int k = 1; k <= mesh.element.size(); ++k) {
         const heat::Quad& q = mesh.element(k);
-        L.push_back(format("elem%6d%6d%6d%6d%6d%6d", k, q.node[0], q.node[1], q.node[2], q.node[3], q.lift));
+        L.push_back(printed("elem%6d%6d%6d%6d%6d%6d", k, q.node[0], q.node[1], q.node[2], q.node[3], q.lift));
     }
     L.insert(L.end(), {"", "BARS: NO, X, Y, AREA, LIFT", ""});
     for (int b = 1; b <= NSS; ++b) {
         const Bar& bar = m.bars[b - 1];
-        L.push_back(format("bar %6d%10.3f%10.3f%10.3E%6d  ", b, bar.x, bar.y, bar.area, bar.lift) + bar.label);
+        L.push_back(printed("bar %6d%10.3f%10.3f%10.3E%6d  ", b, bar.x, bar.y, bar.area, bar.lift) + bar.label);
     }
     L.insert(L.end(), {"", "LIFTS: 26-30 NSKG, 31-35 NBREC, 46-50 PLACEMENT TIME POINT", ""});
     for (int g = 1; g <= NGRP; ++g) {
-        L.push_back(format("%-25s%5d%5d%10s%5d", ("LIFT " + std::to_string(g)).c_str(), 0,
+        L.push_back(printed("%-25s%5d%5d%10s%5d", ("LIFT " + std::to_string(g)).c_str(), 0,
                            static_cast<int>(barRecords(m, g).size()), "", s.placingPoint[g - 1]));
     }
     for (int g = 1; g <= NGRP; ++g) {
         L.push_back("LIFT " + std::to_string(g));
-        L.push_back(m.lifts[g - 1].existing ? format("  existing concrete, %g days old at the first time point", m.lifts[g - 1].initialAge)
-                                            : format("  placed on day %g", s.days[s.placingPoint[g - 1] - 1]));
+        L.push_back(m.lifts[g - 1].existing ? printed("  existing concrete, %g days old at the first time point", m.lifts[g - 1].initialAge)
+                                            : printed("  placed on day %g", s.days[s.placingPoint[g - 1] - 1]));
     }
     L.insert(L.end(), {"", "REMARKS", ""});
     L.push_back("temperatures and tables from the heat analysis of " + m.path);
     for (int g = 1; g <= NGRP; ++g) {
         L.push_back("BAR LAYERS OF LIFT " + std::to_string(g));
         L.push_back("          count");
-        for (const auto& [label, n] : barRecords(m, g)) L.push_back(format("%10s%5d  ", "", n) + label);
+        for (const auto& [label, n] : barRecords(m, g)) L.push_back(printed("%10s%5d  ", "", n) + label);
     }
     L.insert(L.end(), {"", "TIME POINTS [DAYS]", ""});
-    for (int k = 1; k <= NTIM; ++k) L.push_back(format("%5d%10.3f", k, s.days[k - 1]));
+    for (int k = 1; k <= NTIM; ++k) L.push_back(printed("%5d%10.3f", k, s.days[k - 1]));
     L.insert(L.end(), {"NODAL TEMPERATURES [C]", ""});
     for (int k = 1; k <= NTIM; ++k) {
         const double air = m.heat.ambient.at(s.days[k - 1]);
-        L.push_back(format("time point %4d  day %7.3f  air %6.2f", k, s.days[k - 1], air));
+        L.push_back(printed("time point %4d  day %7.3f  air %6.2f", k, s.days[k - 1], air));
         const auto lines = tenPerLine(std::vector<double>(static_cast<std::size_t>(mesh.nodes()), air));
         L.insert(L.end(), lines.begin(), lines.end());
     }
@@ -216,16 +211,16 @@ std::string parameterFileText(const Member& m, const heat::HeatMesh& mesh, const
     for (int g = 1; g <= NGRP; ++g) {
         L.push_back("LIFT " + std::to_string(g));
         L.push_back("     fc        ft");
-        for (int k = 1; k <= NTIM; ++k) L.push_back(format("%5s%10.3f%10.3f", "", 0.0, 0.0));
+        for (int k = 1; k <= NTIM; ++k) L.push_back(printed("%5s%10.3f%10.3f", "", 0.0, 0.0));
     }
     L.insert(L.end(), {"YOUNG'S MODULUS [MPa]", ""});
     for (int g = 1; g <= NGRP; ++g) {
         L.push_back("LIFT " + std::to_string(g));
         L.push_back("     E");
-        for (int k = 1; k <= NTIM; ++k) L.push_back(format("%5s%10.3f", "", 0.0));
+        for (int k = 1; k <= NTIM; ++k) L.push_back(printed("%5s%10.3f", "", 0.0));
     }
     L.insert(L.end(), {"", "RESTRAINT FACTORS WHILE LIFT G IS THE TOP LIFT: AXIAL, BENDING", ""});
-    for (int g = 1; g <= NGRP; ++g) L.push_back(format("%5d", g) + f10(factors[g - 1].first) + f10(factors[g - 1].second));
+    for (int g = 1; g <= NGRP; ++g) L.push_back(printed("%5d", g) + f10(factors[g - 1].first) + f10(factors[g - 1].second));
     return join(L);
 }
 

@@ -205,22 +205,18 @@ void placeBars(Member& m) {
     for (Bar& b : m.bars) {
         const Part* host = partAt(m.parts, b.x, b.y);
         for (const Part& p : m.parts) {
-            for (double edge : {p.x0, p.x1}) {
-                if (std::abs(b.x - edge) < TOUCH) {
-                    const double to = toFile(b.x + NUDGE < host->x1 ? b.x + NUDGE : b.x - NUDGE);
+            // coordinate v of the bar against the edges e0, e1 of p, staying below the host's top h1
+            auto moveOff = [&](double& v, double e0, double e1, double h1, const char* axis) {
+                for (double edge : {e0, e1}) {
+                    if (std::abs(v - edge) >= TOUCH) continue;
+                    const double to = toFile(v + NUDGE < h1 ? v + NUDGE : v - NUDGE);
                     ts::warn("the bar at " + at(b.x, b.y) + " (" + b.where + ") lies on a grid line, the line of an edge of " +
-                             p.name + ", continued through the section; it is moved to x = " + number(to));
-                    b.x = to;
+                             p.name + ", continued through the section; it is moved to " + axis + " = " + number(to));
+                    v = to;
                 }
-            }
-            for (double edge : {p.y0, p.y1}) {
-                if (std::abs(b.y - edge) < TOUCH) {
-                    const double to = toFile(b.y + NUDGE < host->y1 ? b.y + NUDGE : b.y - NUDGE);
-                    ts::warn("the bar at " + at(b.x, b.y) + " (" + b.where + ") lies on a grid line, the line of an edge of " +
-                             p.name + ", continued through the section; it is moved to y = " + number(to));
-                    b.y = to;
-                }
-            }
+            };
+            moveOff(b.x, p.x0, p.x1, host->x1, "x");
+            moveOff(b.y, p.y0, p.y1, host->y1, "y");
         }
     }
     // bars listed lift by lift, each lift's in the order given

@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <cmath>
+
+#include "io/records.hpp"
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +41,8 @@ extern char** environ;
 
 namespace ts::member {
 
+using io::printed;
+
 
 namespace {
 
@@ -58,16 +62,6 @@ const char* const USAGE =
 
 double since(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-}
-
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...) {
-    char buf[1024];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return buf;
 }
 
 // The heat case of the member: the files it fills and writes, and existing
@@ -153,7 +147,7 @@ std::string verdictText(const ModelStore& S, const results::RunRecord& r, const 
         const results::Extreme& x = jointGoverns ? r.joint : r.element;
         std::string place;
         if (jointGoverns) {
-            place = format("joint at node %d (%g, %g), lift %d", x.where, S.XS(x.where), S.YS(x.where),
+            place = printed("joint at node %d (%g, %g), lift %d", x.where, S.XS(x.where), S.YS(x.where),
                            r.nodeLift[static_cast<std::size_t>(x.where)]);
         } else {
             const int k = (x.where - 1) % S.IELS + 1, layer = (x.where - 1) / S.IELS + 1;
@@ -162,19 +156,19 @@ std::string verdictText(const ModelStore& S, const results::RunRecord& r, const 
                 cx += S.XS(S.KON(i, k)) / 4.0;
                 cy += S.YS(S.KON(i, k)) / 4.0;
             }
-            place = format("solid element %d (section element %d, layer %d) at (%g, %g)", x.where, k, layer, cx, cy);
+            place = printed("solid element %d (section element %d, layer %d) at (%g, %g)", x.where, k, layer, cx, cy);
         }
-        t += format("  governing crack index %.3f on day %.3f, %s\n", x.value, x.day, place.c_str());
+        t += printed("  governing crack index %.3f on day %.3f, %s\n", x.value, x.day, place.c_str());
         t += x.value < 1.0 ? "  verdict: cracking is expected (crack index below 1)\n"
                            : "  verdict: no cracking expected (crack index 1 or more everywhere)\n";
     }
     int cracked = 0;
     for (std::size_t j = 1; j < r.firstCracked.size(); ++j) cracked += r.firstCracked[j] != 0;
-    t += format("  cracked joint springs: %d of %d", cracked, S.NPAIR);
-    if (r.opening.where != 0) t += format(", largest opening %.3g m at node %d on day %.3f", r.opening.value, r.opening.where, r.opening.day);
+    t += printed("  cracked joint springs: %d of %d", cracked, S.NPAIR);
+    if (r.opening.where != 0) t += printed(", largest opening %.3g m at node %d on day %.3f", r.opening.value, r.opening.where, r.opening.day);
     t += "\n";
-    if (r.barMax.where != 0) t += format("  largest bar stress %.1f MPa (bar %d, day %.3f)\n", r.barMax.value, r.barMax.where, r.barMax.day);
-    t += format("  steps not converged: %zu of %d%s\n", r.notConverged.size(), r.steps,
+    if (r.barMax.where != 0) t += printed("  largest bar stress %.1f MPa (bar %d, day %.3f)\n", r.barMax.value, r.barMax.where, r.barMax.day);
+    t += printed("  steps not converged: %zu of %d%s\n", r.notConverged.size(), r.steps,
                 r.notConverged.empty() ? "" : " (the results of those steps are not in equilibrium)");
     t += "  summary " + base + ".sum, console " + base + ".console.txt\n";
     return t;

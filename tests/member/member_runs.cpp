@@ -1,5 +1,7 @@
 #include "member/member_runs.hpp"
 
+#include "support/files.hpp"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -8,17 +10,7 @@
 
 namespace member_test {
 
-std::string readText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeText(const fs::path& file, const std::string& text) {
-    std::ofstream out(file, std::ios::binary);
-    out << text;
-}
+using ts::test_support::readText;
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;

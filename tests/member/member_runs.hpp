@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "support/files.hpp"
+
 namespace member_test {
 
 namespace fs = std::filesystem;
+using ts::test_support::readText;
+using ts::test_support::writeText;
 
 struct RunResult {
     int status = -1;
@@ -21,8 +25,6 @@ RunResult thermrun(const fs::path& dir, const std::string& args);
 std::string thermstressProgram();
 fs::path examplesDir();
 
-std::string readText(const fs::path& file);
-void writeText(const fs::path& file, const std::string& text);
 std::vector<std::string> lines(const std::string& text);
 
 // The section mesh file and the bar file read back.

@@ -1,5 +1,5 @@
 #pragma once
-// The whole content of a file, byte for byte (empty when it cannot be read).
+// Whole files in and out, byte for byte.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +12,12 @@ inline std::string readText(const std::filesystem::path& file) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Writes the text to the file, replacing it.
+inline void writeText(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary);
+    out << text;
 }
 
 }  // namespace ts::test_support
