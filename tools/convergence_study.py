@@ -2,7 +2,8 @@
 """Mesh-convergence study of the shipped wall (examples/wall/make_wall.py).
 
 For every section refinement R and number of layers N it generates the wall
-with `make_wall.py --layers N --refine R`, runs thermstress on it and reads
+with `make_wall.py --layers N --refine R` (a variant of the wall's member
+file, whose classic files thermrun writes), runs thermstress on it and reads
 the joint stresses of the .scs file: the critical joint stress, the largest
 joint stress of the run, with the section node, its position and the day
 where it occurs.

@@ -35,17 +35,18 @@ std::vector<int> differingLines(const std::string& a, const std::string& b) {
     return d;
 }
 
-TEST(WallMemberFile, GivesTheShippedClassicFilesButForFourCommentLines) {
+// The shipped classic files of the wall are what thermrun writes from its
+// member file (examples/wall/make_wall.py regenerates them so).
+TEST(WallMemberFile, GivesTheShippedClassicFiles) {
     TempDir dir("thermrun_wall_");
     const fs::path wall = examplesDir() / "wall";
     fs::copy_file(wall / "wall.member.toml", dir / "wall.member.toml");
     EXPECT_LT(lines(readText(wall / "wall.member.toml")).size(), 80u);
     const RunResult r = thermrun(dir.path(), "wall.member.toml --write-only");
     ASSERT_EQ(r.status, 0) << r.err;
-    // the title of the section file, two title lines and a remark of the parameter file
-    const std::map<std::string, std::vector<int>> comments = {{"cm", {1}}, {"bar", {}}, {"par", {}}, {"cpi", {2, 4, 249}}};
-    for (const auto& [ext, expected] : comments) {
-        EXPECT_EQ(differingLines(readText(dir / ("wall." + ext)), readText(wall / ("wall." + ext))), expected) << ext;
+    for (const char* ext : {"cm", "bar", "par", "cpi"}) {
+        const std::string name = std::string("wall.") + ext;
+        EXPECT_EQ(differingLines(readText(dir / name), readText(wall / name)), std::vector<int>{}) << name;
     }
     EXPECT_FALSE(fs::exists(dir / "wall.scs"));  // --write-only: no analysis
 }
