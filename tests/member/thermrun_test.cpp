@@ -35,20 +35,28 @@ std::vector<int> differingLines(const std::string& a, const std::string& b) {
     return d;
 }
 
-// The shipped classic files of the wall are what thermrun writes from its
-// member file (examples/wall/make_wall.py regenerates them so).
+// The shipped classic files of the wall and its cracking variant are what
+// thermrun writes from their member files (examples/wall/make_wall.py
+// regenerates them so); the culvert's member file is accepted as shipped.
 TEST(WallMemberFile, GivesTheShippedClassicFiles) {
-    TempDir dir("thermrun_wall_");
-    const fs::path wall = examplesDir() / "wall";
-    fs::copy_file(wall / "wall.member.toml", dir / "wall.member.toml");
-    EXPECT_LT(lines(readText(wall / "wall.member.toml")).size(), 80u);
-    const RunResult r = thermrun(dir.path(), "wall.member.toml --write-only");
-    ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* ext : {"cm", "bar", "par", "cpi"}) {
-        const std::string name = std::string("wall.") + ext;
-        EXPECT_EQ(differingLines(readText(dir / name), readText(wall / name)), std::vector<int>{}) << name;
+    EXPECT_LT(lines(readText(examplesDir() / "wall" / "wall.member.toml")).size(), 80u);
+    for (const std::string example : {"wall", "wall-cracking"}) {
+        TempDir dir("thermrun_wall_");
+        const fs::path shipped = examplesDir() / example;
+        fs::copy_file(shipped / (example + ".member.toml"), dir / (example + ".member.toml"));
+        const RunResult r = thermrun(dir.path(), example + ".member.toml --write-only");
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const char* ext : {".cm", ".bar", ".par", ".cpi"}) {
+            const std::string name = example + ext;
+            EXPECT_EQ(differingLines(readText(dir / name), readText(shipped / name)), std::vector<int>{}) << name;
+        }
+        EXPECT_FALSE(fs::exists(dir / (example + ".scs")));  // --write-only: no analysis
     }
-    EXPECT_FALSE(fs::exists(dir / "wall.scs"));  // --write-only: no analysis
+    TempDir culvert("thermrun_culvert_");
+    fs::copy_file(examplesDir() / "culvert" / "culvert.member.toml", culvert / "culvert.member.toml");
+    const RunResult c = thermrun(culvert.path(), "culvert.member.toml --write-only");
+    EXPECT_EQ(c.status, 0) << c.err;
+    EXPECT_TRUE(fs::exists(culvert / "culvert.cpi"));
 }
 
 TEST(WallMemberFile, TheClassicProgramOnTheWrittenFilesGivesTheFrontEndsResults) {
