@@ -55,9 +55,11 @@ WIDTH_COLUMNS = ['step', 'day', 'lift', 'sigma_s', 'opening', 'w_model', 'w_k', 
 PROBABILITY = (0.92, 4.29)  # the program's default crack probability law
 
 # lines of the run's standard error that are progress or summary, not warnings
-INFO_LINES = [r'^\s*$', r'^\s*step\s+\d+', r'^thermrun: times:', r'^thermrun: pictures', r'^thermrun: \d+ steps',
-              r'^thermrun: \S+: \d+ section nodes', r'^summary: ', r'^critical joint point', r'^critical solid element',
-              r'^cracked joint springs: \d+ of \d+; steps', r'^thermrun: report', r'^\./\S+\.png$', r'^\S+\.png$']
+INFO_LINES = [r'^\s*$', r'^\s*step\s+\d+', r'^thermrun: times:', r'^thermrun: pictures',
+              r'^thermrun: \d+ steps, 0 not converged', r'^thermrun: \S+: \d+ section nodes', r'^summary: ',
+              r'^critical joint point', r'^critical solid element',
+              r'^cracked joint springs: \d+ of \d+; steps that did not converge: 0 of', r'^thermrun: report',
+              r'^\S+\.png$']
 
 
 def esc(x):
@@ -76,7 +78,12 @@ def fmt(v, digits=3):
         return '\u2013'
     if isinstance(v, str):
         return v
-    return '%.*g' % (digits, v)
+    if v == 0 or not 1e-3 <= abs(v) < 1e6:
+        return '%.*g' % (digits, v)
+    # plain decimals, not 3e+04, for the numbers of a table
+    decimals = max(0, digits - 1 - int(math.floor(math.log10(abs(v)))))
+    text = '%.*f' % (decimals, round(v, decimals))
+    return text.rstrip('0').rstrip('.') if '.' in text else text
 
 
 def fixed(v, decimals=3):
@@ -413,7 +420,7 @@ figure img { max-width: 100%; border: 1px solid var(--line); }
 figcaption { color: var(--muted); font-size: 12.5px; margin-top: 4px; }
 .cols { display: flex; gap: 20px; align-items: flex-start; flex-wrap: wrap; }
 .cols > * { flex: 1 1 420px; }
-dl.facts { display: grid; grid-template-columns: 220px 1fr; gap: 3px 14px; margin: 8px 0; }
+dl.facts { display: grid; grid-template-columns: minmax(120px, max-content) 1fr; gap: 3px 14px; margin: 8px 0; }
 dl.facts dt { color: var(--muted); }
 dl.facts dd { margin: 0; }
 pre { background: var(--band); padding: 10px; overflow-x: auto; font-size: 12px; white-space: pre-wrap; }
@@ -634,8 +641,9 @@ class Report:
                           + (' MPa' if run.units.known else '')))
         amb = m.get('ambient')
         if amb:
-            facts.append(('Air', ', '.join('%s %s' % (k, v) for k, v in amb.items() if not isinstance(v, list))
-                          or 'a table'))
+            unit = {'mean': '\u00b0C', 'amplitude': 'K', 'peak': '(fraction of the day)'}
+            facts.append(('Air', ', '.join('%s %s %s' % (k, v, unit.get(k, '')) for k, v in amb.items()
+                                           if not isinstance(v, list)).replace(' ,', ',').strip() or 'a table'))
         out.append('<div><dl class="facts">%s</dl></div></div>'
                    % ''.join('<dt>%s</dt><dd>%s</dd>' % f for f in facts))
         # lifts: days, mix, restraint
@@ -704,7 +712,7 @@ class Report:
         facts.append(('Program version', esc(version[0])))
         for k, v in self.facts:
             if k.lower() not in ('version', 'program version', 'program'):
-                facts.append((esc(k), esc(v)))
+                facts.append((esc(k[:1].upper() + k[1:]), esc(v)))
         m = re.search(r'^model: (.*)$', run.sum, re.M)
         if m:
             facts.append(('Model', esc(m.group(1))))
@@ -747,8 +755,9 @@ class Report:
             '<meta name="viewport" content="width=device-width, initial-scale=1">',
             '<title>%s \u2013 thermal cracking report</title>' % esc(run.name),
             '<style>%s</style></head><body><main>' % CSS,
-            '<header><h1>Early-age thermal cracking: %s</h1><div class="sub">%s \u00b7 run <code>%s</code> \u00b7 '
-            'report made %s</div></header>' % (esc(title), esc(run.name), esc(run.name), made, ),
+            '<header><h1>Early-age thermal cracking: %s</h1><div class="sub">run <code>%s</code> in <code>%s</code> '
+            '\u00b7 report made %s</div></header>' % (esc(title), esc(run.name), esc(os.path.abspath(run.folder)),
+                                                     made),
             self.headline(gov),
             self.verdict_section(gov),
             self.widths_section(),

@@ -227,7 +227,7 @@ class Pictures(unittest.TestCase):
         temps = {n: [10.0, 10.0 + n * 0.01, 10.0] for n in nodes}
         temps[5] = [10.0, 30.0, 20.0]
         temps[9] = [10.0, 10.0, 12.0]  # lift 2's hottest, but only after its placing day
-        temps[8] = [10.0, 40.0, 11.0]  # before it: lift 2 not placed yet
+        temps[8] = [10.0, 25.0, 11.0]  # hotter, but before lift 2 is placed
         got = pr.core_and_surface((nodes, elements, lifts), days, temps, {1: 0.0, 2: 2.0})
         self.assertEqual(got[1], (5, 2))  # nodes 2, 4, 6 and 8 are as near: 8 is not exposed, 2 the first
         self.assertEqual(got[2], (9, 9))  # on the boundary itself
