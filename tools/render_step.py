@@ -2,9 +2,14 @@
 """Off-screen picture of one step of a thermstress ParaView series, with
 Debian's python3-vtk9: the member translucent, coloured by the largest
 principal stress, with the bars as lines, and the joint face coloured by
-its crack index.
+its crack index; a scalar bar for each colour scale and a caption in the
+picture; the lifts not yet placed at the step are hidden.
 
-usage: tools/render_step.py BASE STEP OUT.png
+usage: tools/render_step.py BASE STEP OUT.png [--size WxH] [--units auto|on|off]
+
+--size: the picture in pixels (default 640x480).  --units on names MPa on
+the stress scale, off the input's stress unit; auto (the default) is on
+where the heat history BASE-heat.csv is there (a run of thermrun).
 
 Debian's VTK draws through an X server even off-screen.  Where there is no
 display (DISPLAY unset), the script runs itself again under xvfb-run, a
@@ -62,64 +67,175 @@ def reader(path):
     return r
 
 
-def main(argv):
-    if len(argv) != 4:
+def placed_only(port, array, association):
+    """the cells whose ARRAY is 1 (vtkThreshold of 0.5..1.5)"""
+    t = vtk.vtkThreshold()
+    t.SetInputConnection(port)
+    t.SetInputArrayToProcess(0, 0, 0, association, array)
+    t.SetLowerThreshold(0.5)
+    t.SetUpperThreshold(1.5)
+    t.SetThresholdFunction(vtk.vtkThreshold.THRESHOLD_BETWEEN)
+    t.Update()
+    return t
+
+
+def scalar_bar(lut, title, x):
+    bar = vtk.vtkScalarBarActor()
+    bar.SetLookupTable(lut)
+    bar.SetTitle(title)
+    bar.SetNumberOfLabels(5)
+    bar.SetLabelFormat('%.3g')
+    bar.UnconstrainedFontSizeOn()
+    bar.GetPositionCoordinate().SetCoordinateSystemToNormalizedViewport()
+    bar.GetPositionCoordinate().SetValue(x, 0.16)
+    bar.SetWidth(0.1)
+    bar.SetHeight(0.66)
+    bar.SetBarRatio(0.3)
+    for prop, size in ((bar.GetTitleTextProperty(), 13), (bar.GetLabelTextProperty(), 12)):
+        prop.SetColor(0, 0, 0)
+        prop.SetFontSize(size)
+        prop.ShadowOff()
+        prop.BoldOff()
+        prop.ItalicOff()
+    return bar
+
+
+def text(lines, x, y, size, justify_right=False, top=False):
+    t = vtk.vtkTextActor()
+    t.SetInput(lines)
+    p = t.GetTextProperty()
+    p.SetColor(0, 0, 0)
+    p.SetFontSize(size)
+    if top:
+        p.SetVerticalJustificationToTop()
+    if justify_right:
+        p.SetJustificationToRight()
+    t.GetPositionCoordinate().SetCoordinateSystemToNormalizedViewport()
+    t.GetPositionCoordinate().SetValue(x, y)
+    return t
+
+
+def options(argv):
+    """BASE STEP OUT.png [--size WxH] [--units auto|on|off]"""
+    args, size, units = [], (640, 480), 'auto'
+    k = 1
+    while k < len(argv):
+        if argv[k] in ('--size', '--units') and k + 1 < len(argv):
+            if argv[k] == '--size':
+                w, h = argv[k + 1].lower().split('x')
+                size = (int(w), int(h))
+            else:
+                units = argv[k + 1]
+            k += 2
+        elif argv[k] in ('-h', '--help'):
+            sys.exit(__doc__)
+        else:
+            args.append(argv[k])
+            k += 1
+    if len(args) != 3 or units not in ('auto', 'on', 'off'):
         sys.exit(__doc__)
-    base, step, out = argv[1], int(argv[2]), argv[3]
+    return args[0], int(args[1]), args[2], size, units
+
+
+def main(argv):
+    base, step, out, size, units = options(argv)
+    known = units == 'on' or (units == 'auto' and os.path.exists(base + '-heat.csv'))
+    stress_unit = 'MPa' if known else 'input stress unit'
     member = reader('%s.vtk/member_%04d.vtu' % (base, step))
     joint = reader('%s.vtk/joint_%04d.vtu' % (base, step))
+    grid = member.GetOutput()
+    cells = grid.GetCellData()
+    placed, lifts = cells.GetArray('placed'), cells.GetArray('lift')
+    shown_lifts = {int(lifts.GetValue(i)) for i in range(grid.GetNumberOfCells()) if placed.GetValue(i) > 0.5}
+    # the member: the cells of placed lifts (solids and bars)
+    member_shown = placed_only(member.GetOutputPort(), 'placed', vtk.vtkDataObject.FIELD_ASSOCIATION_CELLS)
+    # the joint face: its cells of placed lifts (its point data say placed,
+    # its cells only their lift)
+    jgrid = vtk.vtkUnstructuredGrid()
+    jgrid.DeepCopy(joint.GetOutput())
+    jl = jgrid.GetCellData().GetArray('lift')
+    flag = vtk.vtkIntArray()
+    flag.SetName('shown')
+    for i in range(jgrid.GetNumberOfCells()):
+        flag.InsertNextValue(1 if int(jl.GetValue(i)) in shown_lifts else 0)
+    jgrid.GetCellData().AddArray(flag)
+    joint_shown = vtk.vtkThreshold()
+    joint_shown.SetInputData(jgrid)
+    joint_shown.SetInputArrayToProcess(0, 0, 0, vtk.vtkDataObject.FIELD_ASSOCIATION_CELLS, 'shown')
+    joint_shown.SetLowerThreshold(0.5)
+    joint_shown.SetUpperThreshold(1.5)
+    joint_shown.SetThresholdFunction(vtk.vtkThreshold.THRESHOLD_BETWEEN)
+    joint_shown.Update()
+
     ren = vtk.vtkRenderer()
     ren.SetBackground(1, 1, 1)
-
+    # the colour range of the placed concrete alone: the bars carry ten times its stresses
+    values = cells.GetArray('max_principal_stress')
+    solid = [values.GetValue(i) for i in range(grid.GetNumberOfCells())
+             if grid.GetCellType(i) == vtk.VTK_HEXAHEDRON and placed.GetValue(i) > 0.5]
+    lo, hi = (min(solid), max(solid)) if solid else (-1.0, 1.0)
+    if hi <= lo:
+        hi = lo + 1.0
+    slut = vtk.vtkLookupTable()
+    slut.SetHueRange(0.667, 0.0)  # blue (compression) to red (tension)
+    slut.SetTableRange(lo, hi)
+    slut.Build()
     mm = vtk.vtkDataSetMapper()
-    mm.SetInputConnection(member.GetOutputPort())
+    mm.SetInputConnection(member_shown.GetOutputPort())
     mm.SetScalarModeToUseCellFieldData()
     mm.SelectColorArray('max_principal_stress')
-    # the colour range of the concrete alone: the bars carry ten times its stresses
-    grid = member.GetOutput()
-    values = grid.GetCellData().GetArray('max_principal_stress')
-    solid = [values.GetValue(i) for i in range(grid.GetNumberOfCells()) if grid.GetCellType(i) == vtk.VTK_HEXAHEDRON]
-    mm.SetScalarRange(min(solid), max(solid))
+    mm.SetLookupTable(slut)
+    mm.UseLookupTableScalarRangeOn()
     ma = vtk.vtkActor()
     ma.SetMapper(mm)
     ma.GetProperty().SetOpacity(0.35)
     ma.GetProperty().EdgeVisibilityOn()
+    ma.GetProperty().SetEdgeColor(0.45, 0.45, 0.45)
     ren.AddActor(ma)
 
-    lut = vtk.vtkLookupTable()
-    lut.SetHueRange(0.0, 0.33)  # red (cracking) to green
-    lut.SetNanColor(0.7, 0.7, 0.7, 1.0)
-    lut.Build()
+    jlut = vtk.vtkLookupTable()
+    jlut.SetHueRange(0.0, 0.33)  # red (cracking) to green
+    jlut.SetTableRange(0.8, 3.0)
+    jlut.SetNanColor(0.75, 0.75, 0.75, 1.0)
+    jlut.Build()
     jm = vtk.vtkDataSetMapper()
-    jm.SetInputConnection(joint.GetOutputPort())
+    jm.SetInputConnection(joint_shown.GetOutputPort())
     jm.SetScalarModeToUsePointFieldData()
     jm.SelectColorArray('crack_index')
-    jm.SetScalarRange(0.8, 3.0)
-    jm.SetLookupTable(lut)
+    jm.SetLookupTable(jlut)
+    jm.UseLookupTableScalarRangeOn()
     ja = vtk.vtkActor()
     ja.SetMapper(jm)
     ren.AddActor(ja)
-    bar = vtk.vtkScalarBarActor()
-    bar.SetLookupTable(lut)
-    bar.SetTitle('joint crack index')
-    bar.GetTitleTextProperty().SetColor(0, 0, 0)
-    bar.GetLabelTextProperty().SetColor(0, 0, 0)
-    ren.AddActor2D(bar)
-    day = member.GetOutput().GetFieldData().GetArray('TimeValue').GetValue(0)
-    text = vtk.vtkTextActor()
-    text.SetInput('step %d, day %g' % (step, day))
-    text.GetTextProperty().SetColor(0, 0, 0)
-    text.GetTextProperty().SetFontSize(18)
-    ren.AddActor2D(text)
 
+    ren.AddActor2D(scalar_bar(slut, 'member:\nlargest principal\nstress (%s)' % stress_unit.replace(' unit', '\nunit'), 0.045))
+    ren.AddActor2D(scalar_bar(jlut, 'joint face:\ncrack index\n(grey: none)', 0.87))
+    day = grid.GetFieldData().GetArray('TimeValue').GetValue(0)
+    name = os.path.basename(base)
+    big = max(13, size[1] // 30)
+    ren.AddActor2D(text('%s: step %d, day %g' % (name, step, day), 0.5, 0.97, big + 2, top=True))
+    ren.AddActor2D(text('Member translucent, coloured by its largest principal stress;\nbars as lines; '
+                        'joint face coloured by its crack index (below 1: cracking expected).\nLifts placed: %s; '
+                        'lifts not yet placed are hidden.'
+                        % (', '.join(str(v) for v in sorted(shown_lifts)) or 'none'),
+                        0.5, 0.015, max(11, big - 3)))
+    for actor in ren.GetActors2D():
+        if isinstance(actor, vtk.vtkTextActor):
+            actor.GetTextProperty().SetJustificationToCentered()
+
+    # a view from above, the side and the joint end, whatever the section's size
+    b = grid.GetBounds()
+    centre = [(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2]
     cam = ren.GetActiveCamera()
-    cam.SetPosition(6, 5, 12)
-    cam.SetFocalPoint(1.2, 1.5, 4)
+    cam.SetFocalPoint(*centre)
+    cam.SetPosition(centre[0] + 1.0, centre[1] + 0.8, centre[2] + 1.6)
+    cam.SetViewUp(0, 1, 0)
     ren.ResetCamera()
+    cam.Zoom(0.8)  # room for the scalar bars beside the member and the texts above and below it
     win = vtk.vtkRenderWindow()
     win.SetOffScreenRendering(1)
     win.AddRenderer(ren)
-    win.SetSize(640, 480)
+    win.SetSize(*size)
     win.Render()
     grab = vtk.vtkWindowToImageFilter()
     grab.SetInput(win)

@@ -14,10 +14,11 @@ cd "$(dirname "$0")/.."
 # keyword file of thermheat; python3-vtk9, python3-matplotlib: the read-back
 # of the ParaView series and the plot command; xvfb, xauth: the virtual X
 # server under which tools/render_step.py draws where there is no display
-# (Debian's VTK draws through X even off-screen); clang: the sanitizer build
+# (Debian's VTK draws through X even off-screen); chromium: the headless
+# browser that opens the report of a run in its test; clang: the sanitizer build
 # and the fuzzer of the input stage (tools/test.sh, tools/fuzz.sh).
 need=()
-for pkg in g++ cmake make libgtest-dev libeigen3-dev libsuitesparse-dev libopenblas-dev liblapack-dev libtomlplusplus-dev python3 python3-vtk9 python3-matplotlib xvfb xauth clang; do
+for pkg in g++ cmake make libgtest-dev libeigen3-dev libsuitesparse-dev libopenblas-dev liblapack-dev libtomlplusplus-dev python3 python3-vtk9 python3-matplotlib xvfb xauth chromium clang; do
     dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then
