@@ -120,10 +120,10 @@ std::string python() {
     return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
 }
 
-// The pictures of the run, where python3 and matplotlib are there.
-void drawPictures(const std::string& base, bool quiet) {
+// The pictures of the run and its report, where python3 and matplotlib are there.
+void drawPictures(const std::string& base, const std::string& memberFile, const Member& m, bool quiet) {
     if (runProgram({python(), "-c", "import matplotlib"}, true) != 0) {
-        warn("no pictures: python3 with matplotlib (Debian's python3-matplotlib) is not installed");
+        warn("no pictures and no report: python3 with matplotlib (Debian's python3-matplotlib) is not installed");
         return;
     }
     const std::string script = toolsDir() + "/plot_results.py";
@@ -133,6 +133,15 @@ void drawPictures(const std::string& base, bool quiet) {
     }
     if (runProgram({python(), script, base}, quiet) != 0) warn("the pictures could not be drawn (" + script + ")");
     else if (!quiet) std::fprintf(stderr, "thermrun: pictures %s_*.png\n", base.c_str());
+    const std::string iteration = m.iteration == Iteration::Initial ? "initial" : m.iteration == Iteration::Secant ? "secant" : "auto";
+    const std::string report = toolsDir() + "/make_report.py";
+    if (runProgram({python(), report, base, "--member", memberFile, "--fact", "program=thermrun 1.0", "--fact",
+                    "iteration=" + iteration},
+                   quiet) != 0) {
+        warn("the report could not be written (" + report + ")");
+    } else if (!quiet) {
+        std::fprintf(stderr, "thermrun: report %s.report.html\n", base.c_str());
+    }
 }
 
 // The verdict: the governing crack index (the smaller of the joint's and
@@ -315,16 +324,17 @@ int thermrunMain(int argc, char** argv) {
         return 0;
     }
 
+    const std::string memberFile = std::filesystem::absolute(call.member).string();
     const auto stressStart = std::chrono::steady_clock::now();
     std::string verdict;
     status = runStress(m, call, verdict);
     const double stressSeconds = since(stressStart);
     const auto plotStart = std::chrono::steady_clock::now();
-    drawPictures(m.base, call.quiet);
+    drawPictures(m.base, memberFile, m, call.quiet);
     const double plotSeconds = since(plotStart);
     std::fputs(verdict.c_str(), stdout);
     if (!call.quiet) {
-        std::fprintf(stderr, "thermrun: times: heat %.2f s, stress %.2f s, pictures %.2f s, in all %.2f s\n", heatSeconds,
+        std::fprintf(stderr, "thermrun: times: heat %.2f s, stress %.2f s, pictures and report %.2f s, in all %.2f s\n", heatSeconds,
                      stressSeconds, plotSeconds, since(start));
     }
     return status;
