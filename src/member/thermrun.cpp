@@ -84,20 +84,20 @@ heat::HeatCase heatCaseOf(const Member& m, const Schedule& s) {
 }
 
 // Runs a program and waits for it; its standard output goes to standard
-// error, so that standard output carries the verdict alone (or nowhere,
-// when silent).
-int runProgram(const std::vector<std::string>& args, bool silent = false) {
+// error (or nowhere), so that standard output carries the verdict alone.
+enum class ChildOutput { ToStandardError, StandardOutputDropped, Silent };
+int runProgram(const std::vector<std::string>& args, ChildOutput output = ChildOutput::ToStandardError) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (silent) {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    } else {
+    if (output == ChildOutput::ToStandardError) {
         posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     }
+    if (output == ChildOutput::Silent) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -122,7 +122,7 @@ std::string python() {
 
 // The pictures of the run and its report, where python3 and matplotlib are there.
 void drawPictures(const std::string& base, const std::string& memberFile, const Member& m, bool quiet) {
-    if (runProgram({python(), "-c", "import matplotlib"}, true) != 0) {
+    if (runProgram({python(), "-c", "import matplotlib"}, ChildOutput::Silent) != 0) {
         warn("no pictures and no report: python3 with matplotlib (Debian's python3-matplotlib) is not installed");
         return;
     }
@@ -131,13 +131,14 @@ void drawPictures(const std::string& base, const std::string& memberFile, const 
         warn("no pictures: " + script + " not found (set THERMRUN_TOOLS to the folder of plot_results.py)");
         return;
     }
-    if (runProgram({python(), script, base}, quiet) != 0) warn("the pictures could not be drawn (" + script + ")");
+    const ChildOutput names = quiet ? ChildOutput::Silent : ChildOutput::StandardOutputDropped;
+    if (runProgram({python(), script, base}, names) != 0) warn("the pictures could not be drawn (" + script + ")");
     else if (!quiet) std::fprintf(stderr, "thermrun: pictures %s_*.png\n", base.c_str());
     const std::string iteration = m.iteration == Iteration::Initial ? "initial" : m.iteration == Iteration::Secant ? "secant" : "auto";
     const std::string report = toolsDir() + "/make_report.py";
     if (runProgram({python(), report, base, "--member", memberFile, "--fact", "program=thermrun 1.0", "--fact",
                     "iteration=" + iteration},
-                   quiet) != 0) {
+                   names) != 0) {
         warn("the report could not be written (" + report + ")");
     } else if (!quiet) {
         std::fprintf(stderr, "thermrun: report %s.report.html\n", base.c_str());
