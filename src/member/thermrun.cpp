@@ -145,7 +145,7 @@ void drawPictures(const std::string& base, bool quiet) {
 // The verdict: the summary's (the governing crack index, each lift, the
 // crack widths and the minimum reinforcement), then what the run could not
 // settle.
-std::string verdictText(const ModelStore& S, const results::RunRecord& r, const std::string& base) {
+std::string thermrunVerdict(const ModelStore& S, const results::RunRecord& r, const std::string& base) {
     std::string t = "thermrun: " + base + "\n" + results::verdictText(S, r, "  ");
     int cracked = 0;
     for (std::size_t j = 1; j < r.firstCracked.size(); ++j) cracked += r.firstCracked[j] != 0;
@@ -251,7 +251,7 @@ int runStress(const Member& m, const Call& call, std::string& verdict) {
         [&](const ModelStore& S) {
             if (live) std::fprintf(stderr, "\rthermrun: %s: stress analysis, step %d of %d, day %.3f   ", m.base.c_str(), S.ITS, S.NSTEP, S.TIME);
         },
-        [&](const ModelStore& S, const results::RunRecord& r) { verdict = verdictText(S, r, m.base); });
+        [&](const ModelStore& S, const results::RunRecord& r) { verdict = thermrunVerdict(S, r, m.base); });
     if (live) std::fputs("\n", stderr);
     std::fflush(stdout);
     dup2(terminal, STDOUT_FILENO);
