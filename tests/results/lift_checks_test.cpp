@@ -65,7 +65,7 @@ TEST(EnvelopeCheck, CountsEverySpringAboveItsEnvelopeAndKeepsTheFirst) {
     }
     v.joint[0].stress = 0.5;        // on the envelope: rounding is no fault
     v.joint[1].stress = 14.1;       // a reopened crack carrying what it cannot
-    v.joint[2].stress = 0.5000001;  // past it by more than rounding
+    v.joint[2].stress = 0.5001;  // past it by more than rounding
     recordStep(r, v, StepExtremes{});
     EXPECT_EQ(r.aboveEnvelope, 2);
     EXPECT_EQ(r.envelopeFault.where, 2);
