@@ -73,6 +73,7 @@ struct Member {
     double expansion = 1.0e-5, barModulus = 200000.0;
     int passes = 30;
     Iteration iteration = Iteration::Secant;
+    double crackWidthLimit = 0.3;  // [mm], the limit the crack widths are compared with
     TimeRule time;
     heat::HeatCase heat;
     std::string liftsWhere, memberWhere;

@@ -273,13 +273,15 @@ void readTime(const KeyTable& top, Member& m) {
 void readAnalysis(const KeyTable& top, Member& m) {
     auto t = top.sub("analysis");
     if (!t) return;
-    t->allow({"iteration", "passes"});
+    t->allow({"iteration", "passes", "crack_width_limit"});
     if (auto it = t->text("iteration")) {
         if (!iterationFromName(*it, m.iteration)) t->fail("iteration", "\"" + *it + "\" is none of initial, secant, auto");
     }
     const double passes = t->real("passes", m.passes, Check::Positive);
     if (passes != std::floor(passes) || passes > 10000) t->fail("passes", "expected a whole number 1..10000");
     m.passes = static_cast<int>(passes);
+    m.crackWidthLimit = t->real("crack_width_limit", m.crackWidthLimit, Check::Positive);
+    if (m.crackWidthLimit < 0.01 || m.crackWidthLimit > 10.0) t->fail("crack_width_limit", "expected a width in mm, 0.01..10");
 }
 
 }  // namespace

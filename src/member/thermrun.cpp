@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -145,33 +146,11 @@ void drawPictures(const std::string& base, const std::string& memberFile, const 
     }
 }
 
-// The verdict: the governing crack index (the smaller of the joint's and
-// the solids'), where and when, and what the run could not settle.
-std::string verdictText(const ModelStore& S, const results::RunRecord& r, const std::string& base) {
-    std::string t = "thermrun: " + base + "\n";
-    const bool joint = r.joint.where != 0, solid = r.element.where != 0;
-    if (!joint && !solid) {
-        t += "  governing crack index: none (no tensile stress in a placed lift)\n";
-    } else {
-        const bool jointGoverns = joint && (!solid || r.joint.value <= r.element.value);
-        const results::Extreme& x = jointGoverns ? r.joint : r.element;
-        std::string place;
-        if (jointGoverns) {
-            place = printed("joint at node %d (%g, %g), lift %d", x.where, S.XS(x.where), S.YS(x.where),
-                           r.nodeLift[static_cast<std::size_t>(x.where)]);
-        } else {
-            const int k = (x.where - 1) % S.IELS + 1, layer = (x.where - 1) / S.IELS + 1;
-            double cx = 0.0, cy = 0.0;
-            for (int i = 1; i <= 4; ++i) {
-                cx += S.XS(S.KON(i, k)) / 4.0;
-                cy += S.YS(S.KON(i, k)) / 4.0;
-            }
-            place = printed("solid element %d (section element %d, layer %d) at (%g, %g)", x.where, k, layer, cx, cy);
-        }
-        t += printed("  governing crack index %.3f on day %.3f, %s\n", x.value, x.day, place.c_str());
-        t += x.value < 1.0 ? "  verdict: cracking is expected (crack index below 1)\n"
-                           : "  verdict: no cracking expected (crack index 1 or more everywhere)\n";
-    }
+// The verdict: the summary's (the governing crack index, each lift, the
+// crack widths and the minimum reinforcement), then what the run could not
+// settle.
+std::string thermrunVerdict(const ModelStore& S, const results::RunRecord& r, const std::string& base) {
+    std::string t = "thermrun: " + base + "\n" + results::verdictText(S, r, "  ");
     int cracked = 0;
     for (std::size_t j = 1; j < r.firstCracked.size(); ++j) cracked += r.firstCracked[j] != 0;
     t += printed("  cracked joint springs: %d of %d", cracked, S.NPAIR);
@@ -180,6 +159,10 @@ std::string verdictText(const ModelStore& S, const results::RunRecord& r, const 
     if (r.barMax.where != 0) t += printed("  largest bar stress %.1f MPa (bar %d, day %.3f)\n", r.barMax.value, r.barMax.where, r.barMax.day);
     t += printed("  steps not converged: %zu of %d%s\n", r.notConverged.size(), r.steps,
                 r.notConverged.empty() ? "" : " (the results of those steps are not in equilibrium)");
+    if (!r.notConverged.empty() && r.options.initialIteration) t += "  " + r.options.autoHint + "\n";
+    if (r.aboveEnvelope != 0)
+        t += printed("  internal check FAILED: %d times a joint spring carried more than its law's envelope allows\n",
+                    r.aboveEnvelope);
     t += "  summary " + base + ".sum, console " + base + ".console.txt\n";
     return t;
 }
@@ -262,13 +245,17 @@ int runStress(const Member& m, const Call& call, std::string& verdict) {
     o.terminalProgress = false;
     o.iteration.strategy = m.iteration;
     o.iteration.report = m.iteration != Iteration::Initial;
+    // the bars' diameters for the crack widths; their cover is measured on the section
+    for (const Bar& b : m.bars) o.extras.barDiameters.push_back(std::sqrt(4.0 * b.area / std::numbers::pi));
+    o.extras.widthLimit = m.crackWidthLimit;
+    o.extras.autoHint = "set [analysis] iteration = \"auto\" in the member file";
     const bool live = !call.quiet && isatty(STDERR_FILENO);
     const int status = runAnalysis(
         o,
         [&](const ModelStore& S) {
             if (live) std::fprintf(stderr, "\rthermrun: %s: stress analysis, step %d of %d, day %.3f   ", m.base.c_str(), S.ITS, S.NSTEP, S.TIME);
         },
-        [&](const ModelStore& S, const results::RunRecord& r) { verdict = verdictText(S, r, m.base); });
+        [&](const ModelStore& S, const results::RunRecord& r) { verdict = thermrunVerdict(S, r, m.base); });
     if (live) std::fputs("\n", stderr);
     std::fflush(stdout);
     dup2(terminal, STDOUT_FILENO);

@@ -33,7 +33,7 @@ ExtraResults::ExtraResults(const Options& o, std::string base)
     : opt_(o), base_(std::move(base)), active_(o.extras), start_(std::chrono::steady_clock::now()) {}
 
 ExtraResults::~ExtraResults() {
-    for (std::FILE* f : {joints_, bars_, steps_})
+    for (std::FILE* f : {joints_, bars_, steps_, widths_})
         if (f != nullptr) std::fclose(f);
 }
 
@@ -56,7 +56,7 @@ bool ExtraResults::writeFile(const std::string& path, const std::string& text) {
 bool ExtraResults::open(const ModelStore& S) {
     opened_ = true;
     lifts_ = findLifts(S);
-    run_ = startRecord(S, lifts_);
+    run_ = startRecord(S, lifts_, opt_);
     std::error_code ec;
     fs::create_directories(base_ + ".vtk", ec);
     if (ec || !fs::is_directory(base_ + ".vtk")) {
@@ -65,7 +65,7 @@ bool ExtraResults::open(const ModelStore& S) {
     }
     removeOldSteps(base_ + ".vtk");
     const std::pair<std::FILE**, const char*> tables[] = {
-        {&joints_, ".joints.csv"}, {&bars_, ".bars.csv"}, {&steps_, ".steps.csv"}};
+        {&joints_, ".joints.csv"}, {&bars_, ".bars.csv"}, {&steps_, ".steps.csv"}, {&widths_, ".widths.csv"}};
     for (const auto& [file, ext] : tables) {
         *file = std::fopen((base_ + ext).c_str(), "w");
         if (*file == nullptr) {
@@ -76,6 +76,7 @@ bool ExtraResults::open(const ModelStore& S) {
     jointHeader(joints_);
     barHeader(bars_);
     stepHeader(steps_);
+    widthHeader(widths_);
     return true;
 }
 
@@ -90,7 +91,9 @@ void ExtraResults::afterStep(const ModelStore& S, int passes) {
     jointRows(joints_, view_);
     barRows(bars_, view_);
     stepRow(steps_, view_, x);
-    for (std::FILE* f : {joints_, bars_, steps_})
+    for (const WidthRow& w : run_.widths)
+        widthRowLine(widths_, view_, run_.sections[static_cast<std::size_t>(w.lift)], w);
+    for (std::FILE* f : {joints_, bars_, steps_, widths_})
         if (std::fflush(f) != 0 || std::ferror(f)) return stop("cannot write the tables of " + base_);
 
     // the series refers to its files from its own folder
@@ -101,6 +104,7 @@ void ExtraResults::afterStep(const ModelStore& S, int passes) {
     if (!writeFile(dir + stepFile("joint", view_.step), jointGrid(S, view_))) return;
     series_.push_back(e);
     if (!writeFile(base_ + ".pvd", collection(series_))) return;
+    if (!writeFile(base_ + ".verdict.csv", verdictTable(run_))) return;
     writeFile(base_ + ".sum", summaryText(S, run_, base_, -1.0));
 }
 
@@ -108,6 +112,7 @@ void ExtraResults::finish(const ModelStore& S) {
     if (!active_) return;
     if (!opened_ && !open(S)) return;  // a run without steps: the tables keep their headings
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    if (!writeFile(base_ + ".verdict.csv", verdictTable(run_))) return;
     if (!writeFile(base_ + ".sum", summaryText(S, run_, base_, seconds))) return;
     std::fputs(shortSummary(S, run_, base_ + ".sum").c_str(), stderr);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The extra results of a run: crack index tables, the ParaView series and
-// the run summary.  One object, owned by the run, fed from the store after
+// The extra results of a run: crack index tables, the ParaView series, the
+// crack widths, the verdict per lift and the run summary.  One object, owned by the run, fed from the store after
 // every step; it only reads the store.
 #include <chrono>
 #include <cstdio>
@@ -49,6 +49,7 @@ private:
     std::FILE* joints_ = nullptr;
     std::FILE* bars_ = nullptr;
     std::FILE* steps_ = nullptr;
+    std::FILE* widths_ = nullptr;
     std::vector<SeriesEntry> series_;
     RunRecord run_;
     std::chrono::steady_clock::time_point start_;

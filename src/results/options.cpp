@@ -1,6 +1,7 @@
 #include "results/options.hpp"
 
 #include <cstdlib>
+#include <utility>
 
 namespace ts::results {
 
@@ -19,6 +20,16 @@ bool positiveNumber(const std::string& text, double& v) {
 bool takeOption(const std::string& arg, Options& o) {
     if (arg == "--no-extras") {
         o.extras = false;
+        return true;
+    }
+    const std::pair<const char*, double*> lengths[] = {
+        {"--crack-width-limit=", &o.widthLimit}, {"--bar-diameter=", &o.barDiameter}, {"--bar-cover=", &o.barCover}};
+    for (const auto& [name, target] : lengths) {
+        const std::string k = name;
+        if (arg.rfind(k, 0) != 0) continue;
+        double v = 0.0;
+        if (!positiveNumber(arg.substr(k.size()), v)) return false;
+        *target = v;
         return true;
     }
     const std::string key = "--crack-probability=";

@@ -1,6 +1,8 @@
 #pragma once
 // Command-line choices of the extra results.
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace ts::results {
 
@@ -8,11 +10,29 @@ struct Options {
     bool extras = true;      // --no-extras: only the program's original file set
     double probA = 0.92;     // crack probability P = 1 - exp(-(I/a)^(-b))
     double probB = 4.29;
+    // Crack widths: the limit the widths are compared with [mm]; the bars'
+    // diameter and cover [length unit of the section].  A front end that
+    // knows every bar's diameter gives them in barDiameters (bar order of
+    // the .bar file); otherwise barDiameter (one for all bars) or none, and
+    // then the code's crack width has no value.  The cover is measured on
+    // the section unless barCover gives it.
+    double widthLimit = 0.3;
+    double barDiameter = std::numeric_limits<double>::quiet_NaN();
+    double barCover = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> barDiameters;
+    // Steps left unconverged by the initial-stiffness iteration: what the
+    // summary advises (a front end names its own key); initialIteration is
+    // set by the run from its strategy.
+    bool initialIteration = true;
+    std::string autoHint = "run again with --iteration=auto";
+    std::string diameterHint = "give --bar-diameter=D (and --bar-cover=C to replace the cover measured on the section)";
 };
 
 // Takes an argument that belongs to the extra results:
 //   --no-extras
 //   --crack-probability=A,B   (both positive)
+//   --crack-width-limit=MM    (positive, millimetres)
+//   --bar-diameter=D, --bar-cover=C   (positive, the section's length unit)
 // true when the argument was one of these and well formed.
 bool takeOption(const std::string& arg, Options& o);
 

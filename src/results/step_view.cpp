@@ -28,6 +28,9 @@ void gatherJoint(const ModelStore& S, const Lifts& L, const Options& o, StepView
         const double delta = S.UDOF(3 * A - 2) - S.UDOF(3 * B - 2);
         p.opening = crackOpening(p.state, delta, p.stress, S.PKA(1, j));
         p.probability = crackProbability(p.index, o.probA, o.probB);
+        const double k = S.PKA(1, j);
+        p.pastYield = S.PHIS(j, 1).yielded != 0 && k > 0.0 && delta >= p.strength / k;
+        p.envelope = jointEnvelope(delta, k, p.strength, S.PCD1, S.PCD2);
     }
 }
 
@@ -102,6 +105,15 @@ void gatherStep(const ModelStore& S, const Lifts& L, const Options& o, StepView&
     gatherJoint(S, L, o, v);
     gatherElements(S, L, v);
     gatherBars(S, L, v);
+    v.liftStrength.assign(static_cast<std::size_t>(S.NGRP) + 1, 0.0);
+    v.liftModulus.assign(static_cast<std::size_t>(S.NGRP) + 1, 0.0);
+    v.liftPlaced.assign(static_cast<std::size_t>(S.NGRP) + 1, 0);
+    for (int g = 1; g <= S.NGRP; ++g) {
+        v.liftStrength[static_cast<std::size_t>(g)] = S.QTAB(g, S.ITS + 1);
+        v.liftModulus[static_cast<std::size_t>(g)] = S.ETAB(g, S.ITS + 1);
+        v.liftPlaced[static_cast<std::size_t>(g)] = isPlaced(S, g) ? 1 : 0;
+    }
+    v.barModulus = S.ES;
 }
 
 }  // namespace ts::results

@@ -22,6 +22,8 @@ struct JointPoint {
     SpringState state = SpringState::Elastic;
     double opening = 0.0;     // delta - sigma/k
     double probability = 0.0; // NaN where the index has none
+    bool pastYield = false;   // yielded, and its opening delta at or past the yield opening strength / k
+    double envelope = 0.0;    // the law's tensile envelope at delta (strength as the law takes it)
 };
 
 // One solid element.
@@ -51,6 +53,10 @@ struct StepView {
     std::vector<JointPoint> joint;
     std::vector<ElementPoint> elements;
     std::vector<BarPoint> bars;
+    std::vector<double> liftStrength;  // 1-based: tensile strength of each lift at the step's time point
+    std::vector<double> liftModulus;   // 1-based: its Young's modulus then
+    std::vector<int> liftPlaced;       // 1-based: 1 once placed
+    double barModulus = 0.0;
 };
 
 // Lift of every section node (the lowest lift with an element there, as the

@@ -10,6 +10,8 @@ namespace ts::results {
 namespace {
 
 constexpr double NONE = std::numeric_limits<double>::quiet_NaN();
+// A stress this far above the envelope (times the strength) is not rounding.
+constexpr double ENVELOPE_TOLERANCE = 1e-6;
 
 Extreme never() { return Extreme{NONE, 0, 0, 0.0}; }
 
@@ -23,8 +25,13 @@ void higher(Extreme& x, double value, int where, const StepView& v) {
     x = Extreme{value, where, v.step, v.day};
 }
 
+void first(Extreme& x, double value, int where, const StepView& v) {
+    if (x.where == 0) x = Extreme{value, where, v.step, v.day};
+}
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* fmt, ...) {
-    char buf[512];
+    char buf[1024];
     va_list ap;
     va_start(ap, fmt);
     std::vsnprintf(buf, sizeof buf, fmt, ap);
@@ -53,28 +60,154 @@ std::string indexLine(const char* what, const Extreme& x, const std::string& pla
     return format("  %s: %.3f at %s %s\n", what, x.value, place.c_str(), when(x).c_str());
 }
 
+int sectionElement(const ModelStore& S, int e) { return (e - 1) % S.IELS + 1; }
+
+std::string percent(double share) { return format("%.1f %%", 100.0 * share); }
+
+std::string placeOf(const ModelStore& S, const LiftVerdict& v) {
+    return v.joint ? "joint " + nodePlace(S, v.where) : "solid " + elementPlace(S, v.where);
+}
+
+std::string liftLine(const ModelStore& S, const RunRecord& r, const LiftVerdict& v, const std::string& indent) {
+    const LiftRecord& L = r.lifts[static_cast<std::size_t>(v.lift)];
+    std::string t = indent + format("lift %d: %s", v.lift, kindName(v.kind));
+    if (v.kind == LiftVerdict::Kind::Through)
+        t += format(" on day %.3f: %s of its joint area open (largest share %s on day %.3f, %s at the end)",
+                    L.through.day, percent(L.through.value).c_str(), percent(L.share.value).c_str(), L.share.day,
+                    percent(L.lastShare).c_str());
+    t += ": ";
+    if (std::isnan(v.index))
+        t += "no tensile stress while placed";
+    else
+        t += format("I_min %.3f at %s on day %.3f, crack probability %.2f", v.index, placeOf(S, v).c_str(), v.day,
+                    v.probability);
+    if (v.kind == LiftVerdict::Kind::Likely && L.crack.where != 0)
+        t += format("; part of its joint open from day %.3f, largest share %s on day %.3f", L.crack.day,
+                    percent(L.share.value).c_str(), L.share.day);
+    if (v.kind != LiftVerdict::Kind::None && L.opening.where != 0)
+        t += format("; largest opening %.3g m at node %d on day %.3f", L.opening.value, L.opening.where, L.opening.day);
+    return t + "\n";
+}
+
+std::string widthLines(const RunRecord& r, const std::string& indent) {
+    std::string t = indent + format("crack widths at the joint (limit %g mm; w = 2 x opening, w_k by EN 1992-1-1 7.3.4):",
+                                    r.options.widthLimit);
+    bool any = false, unknown = false;
+    for (std::size_t g = 1; g < r.lifts.size(); ++g) {
+        const LiftRecord& L = r.lifts[g];
+        if (L.crack.where == 0) continue;
+        any = true;
+        unknown = unknown || L.wkUnknown;
+        t += "\n" + indent + format("  lift %zu: w %.3g mm on day %.3f", g, L.wModel.value, L.wModel.day);
+        if (L.wk.where != 0)
+            t += format(", w_k %.3g mm on day %.3f (sigma_s %.1f MPa, s_r,max %.0f mm, rho_p,eff %.4f)", L.wk.value,
+                        L.wk.day, L.wkSigma, r.sections[g].spacing * 1000.0, r.sections[g].rho);
+        else
+            t += ", w_k no value";
+        t += L.exceeds.where != 0 ? format(": beyond the limit from day %.3f", L.exceeds.day) : ": within the limit";
+    }
+    if (!any) t += " no crack at the joint of any lift";
+    t += "\n";
+    if (unknown) {
+        bool noBars = false, noDiameter = false;
+        for (std::size_t g = 1; g < r.lifts.size(); ++g)
+            if (r.lifts[g].wkUnknown) (r.sections[g].bars.empty() ? noBars : noDiameter) = true;
+        if (noDiameter) t += indent + "  w_k needs the bars' diameters, which this run does not know: " + r.options.diameterHint + "\n";
+        if (noBars) t += indent + "  w_k has no value for a lift without bars of its own\n";
+    }
+    return t;
+}
+
+std::string reinforcementLines(const RunRecord& r, const std::vector<LiftVerdict>& v, const std::string& indent) {
+    std::string t = indent +
+                    "minimum reinforcement for restraint cracking (EN 1992-1-1 7.3.2: A_s,min = k_c k f_ct,eff A_ct / f_yk, "
+                    "k_c 1.0, A_ct the lift's area):\n";
+    for (std::size_t g = 1; g < v.size(); ++g) {
+        const LiftSection& ls = r.sections[g];
+        if (!(v[g].fct > 0.0)) {
+            t += indent + format("  lift %zu: not placed\n", g);
+            continue;
+        }
+        t += indent + format("  lift %zu: A_s,min %.0f mm2 (k %.3f for %.3g m, f_ct,eff %.3g MPa on day %.3f, A_ct %.4g m2, "
+                             "f_yk %.0f MPa), placed %.0f mm2: %s\n",
+                             g, v[g].asMin * 1e6, v[g].k, ls.thickness, v[g].fct, v[g].fctDay, ls.area, ls.yield,
+                             v[g].asPlaced * 1e6, v[g].asPlaced >= v[g].asMin ? "ok" : "short");
+    }
+    return t;
+}
+
 }  // namespace
 
-RunRecord startRecord(const ModelStore& S, const Lifts& L) {
+const char* kindName(LiftVerdict::Kind k) {
+    switch (k) {
+        case LiftVerdict::Kind::None: return "no cracking expected";
+        case LiftVerdict::Kind::Likely: return "cracking likely";
+        case LiftVerdict::Kind::Through: return "cracked through";
+    }
+    return "";
+}
+
+RunRecord startRecord(const ModelStore& S, const Lifts& L, const Options& o) {
     RunRecord r;
+    r.options = o;
     r.nodeLift = L.ofNode;
-    r.lifts.assign(static_cast<std::size_t>(S.NGRP) + 1, LiftRecord{never(), never()});
-    r.joint = r.element = r.opening = r.barMax = r.barMin = never();
+    r.elementLift = L.ofElement;
+    r.sections = liftSections(S, L, o);
+    LiftRecord blank;
+    blank.joint = blank.element = blank.crack = blank.through = blank.share = blank.opening = blank.wk = blank.wModel =
+        blank.exceeds = never();
+    r.lifts.assign(static_cast<std::size_t>(S.NGRP) + 1, blank);
+    r.joint = r.element = r.opening = r.barMax = r.barMin = r.envelopeFault = never();
     r.firstCracked.assign(static_cast<std::size_t>(S.NPT) + 1, 0);
     return r;
 }
 
 void recordStep(RunRecord& r, const StepView& v, const StepExtremes& x) {
     for (const JointPoint& p : v.joint) {
-        if (p.lift != 0) lower(r.lifts[static_cast<std::size_t>(p.lift)].joint, p.index, p.node, v);
+        if (p.lift != 0) {
+            LiftRecord& L = r.lifts[static_cast<std::size_t>(p.lift)];
+            const int before = L.joint.step;
+            lower(L.joint, p.index, p.node, v);
+            if (L.joint.step != before) L.jointStrength = v.liftStrength[static_cast<std::size_t>(p.lift)];
+        }
         if (p.state != SpringState::Elastic && r.firstCracked[static_cast<std::size_t>(p.node)] == 0)
             r.firstCracked[static_cast<std::size_t>(p.node)] = v.step;
         if (p.opening > 0.0) higher(r.opening, p.opening, p.node, v);
+        if (p.stress > p.envelope + ENVELOPE_TOLERANCE * p.strength) {
+            if (r.aboveEnvelope++ == 0) {
+                r.envelopeFault = Extreme{p.stress, p.node, v.step, v.day};
+                r.envelopeValue = p.envelope;
+            }
+        }
     }
     for (std::size_t e = 0; e < v.elements.size(); ++e) {
         const ElementPoint& p = v.elements[e];
-        if (p.lift != 0)
-            lower(r.lifts[static_cast<std::size_t>(p.lift)].element, p.index, static_cast<int>(e) + 1, v);
+        if (p.lift == 0) continue;
+        LiftRecord& L = r.lifts[static_cast<std::size_t>(p.lift)];
+        const int before = L.element.step;
+        lower(L.element, p.index, static_cast<int>(e) + 1, v);
+        if (L.element.step != before) L.elementStrength = p.strength;
+    }
+    r.widths.clear();
+    for (std::size_t g = 1; g < r.lifts.size(); ++g) {
+        if (!(g < v.liftPlaced.size()) || v.liftPlaced[g] == 0) continue;
+        const WidthRow w = widthRow(r.sections[g], static_cast<int>(g), v, r.options.widthLimit);
+        r.widths.push_back(w);
+        LiftRecord& L = r.lifts[g];
+        L.lastShare = w.share;
+        if (!w.cracked) continue;
+        first(L.crack, v.liftStrength[g], 1, v);
+        if (w.share >= THROUGH_SHARE) first(L.through, w.share, 1, v);
+        higher(L.share, w.share, 1, v);
+        higher(L.opening, w.opening, w.openingNode, v);
+        higher(L.wModel, w.wModel, 1, v);
+        if (std::isnan(w.wk)) {
+            L.wkUnknown = true;
+        } else if (L.wk.where == 0 || w.wk > L.wk.value) {
+            L.wk = Extreme{w.wk, 1, v.step, v.day};
+            L.wkSigma = w.sigmaS;
+        }
+        if (w.exceeds) first(L.exceeds, std::max(w.wModel, std::isnan(w.wk) ? 0.0 : w.wk), 1, v);
     }
     lower(r.joint, x.jointIndex, x.jointNode, v);
     lower(r.element, x.elementIndex, x.element, v);
@@ -83,6 +216,80 @@ void recordStep(RunRecord& r, const StepView& v, const StepExtremes& x) {
     if (!v.converged) r.notConverged.emplace_back(v.step, v.day);
     r.steps = v.step;
     r.lastDay = v.day;
+}
+
+std::vector<LiftVerdict> liftVerdicts(const RunRecord& r) {
+    std::vector<LiftVerdict> out(r.lifts.size());
+    for (std::size_t g = 1; g < r.lifts.size(); ++g) {
+        const LiftRecord& L = r.lifts[g];
+        LiftVerdict& v = out[g];
+        v.lift = static_cast<int>(g);
+        const bool joint = L.joint.where != 0 && (L.element.where == 0 || L.joint.value <= L.element.value);
+        const Extreme& x = joint ? L.joint : L.element;
+        v.joint = joint;
+        v.index = x.where != 0 ? x.value : NONE;
+        v.where = x.where;
+        v.step = x.step;
+        v.day = x.day;
+        v.probability = crackProbability(v.index, r.options.probA, r.options.probB);
+        if (L.through.where != 0)
+            v.kind = LiftVerdict::Kind::Through;
+        else if (L.crack.where != 0 || v.index < 1.0)
+            v.kind = LiftVerdict::Kind::Likely;
+        // the strength when it cracked, else when it came closest to cracking
+        if (L.crack.where != 0) {
+            v.fct = L.crack.value;
+            v.fctDay = L.crack.day;
+        } else if (x.where != 0) {
+            v.fct = joint ? L.jointStrength : L.elementStrength;
+            v.fctDay = x.day;
+        }
+        const LiftSection& ls = r.sections[g];
+        v.k = thicknessFactor(ls.thickness);
+        v.asMin = KC * v.k * v.fct * ls.area / ls.yield;
+        v.asPlaced = ls.steelArea;
+    }
+    return out;
+}
+
+std::string verdictText(const ModelStore& S, const RunRecord& r, const std::string& indent) {
+    std::string t;
+    const bool joint = r.joint.where != 0, solid = r.element.where != 0;
+    if (!joint && !solid) {
+        t += indent + "governing crack index: none (no tensile stress in a placed lift)\n";
+    } else {
+        const bool jointGoverns = joint && (!solid || r.joint.value <= r.element.value);
+        const Extreme& x = jointGoverns ? r.joint : r.element;
+        const int lift = jointGoverns ? r.nodeLift[static_cast<std::size_t>(x.where)]
+                                      : r.elementLift[static_cast<std::size_t>(sectionElement(S, x.where))];
+        t += indent + format("governing crack index %.3f (%s) %s: %s, lift %d\n", x.value,
+                             x.value < 1.0 ? "below 1: cracking expected" : "1 or more everywhere", when(x).c_str(),
+                             jointGoverns ? ("joint " + nodePlace(S, x.where)).c_str() : ("solid " + elementPlace(S, x.where)).c_str(),
+                             lift);
+    }
+    const std::vector<LiftVerdict> v = liftVerdicts(r);
+    for (std::size_t g = 1; g < v.size(); ++g) t += liftLine(S, r, v[g], indent);
+    t += widthLines(r, indent);
+    t += reinforcementLines(r, v, indent);
+    return t;
+}
+
+std::string verdictTable(const RunRecord& r) {
+    std::string t = "lift,verdict,index_min,where,day,probability,cracked_share,max_opening,w_k_max,w_limit,as_min,as_placed,as_check\n";
+    const std::vector<LiftVerdict> v = liftVerdicts(r);
+    for (std::size_t g = 1; g < v.size(); ++g) {
+        const LiftRecord& L = r.lifts[g];
+        const std::string where = v[g].where == 0 ? "" : format("%s %d", v[g].joint ? "joint node" : "solid element", v[g].where);
+        t += format("%zu,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s\n", g, kindName(v[g].kind), field(v[g].index).c_str(),
+                    where.c_str(), v[g].where ? field(v[g].day).c_str() : "", field(v[g].probability).c_str(),
+                    field(L.share.where ? L.share.value : 0.0).c_str(),
+                    field(L.opening.where ? L.opening.value : 0.0).c_str(),
+                    L.wk.where ? field(L.wk.value).c_str() : (L.crack.where && L.wkUnknown ? "" : "0"),
+                    field(r.options.widthLimit).c_str(), v[g].fct > 0.0 ? field(v[g].asMin * 1e6).c_str() : "",
+                    field(v[g].asPlaced * 1e6).c_str(),
+                    v[g].fct > 0.0 ? (v[g].asPlaced >= v[g].asMin ? "ok" : "short") : "");
+    }
+    return t;
 }
 
 std::string summaryText(const ModelStore& S, const RunRecord& r, const std::string& name, double seconds) {
@@ -99,9 +306,12 @@ std::string summaryText(const ModelStore& S, const RunRecord& r, const std::stri
     else
         t += format("steps: %d of %d written, to day %.3f; the run has not ended\n", r.steps, S.NSTEP, r.lastDay);
 
-    t += "\ncrack index (tensile strength / tensile stress; below 1 cracking is expected)\n";
+    t += "\nverdict (crack index: tensile strength / tensile stress; below 1 cracking is expected)\n";
+    t += verdictText(S, r, "");
+
+    t += "\ncrack index by lift\n";
     if (r.joint.where != 0)
-        t += format("critical point: joint %s, lift %d, %s: crack index %.3f\n", nodePlace(S, r.joint.where).c_str(),
+        t += format("lowest joint crack index: %s, lift %d, %s: crack index %.3f\n", nodePlace(S, r.joint.where).c_str(),
                     r.nodeLift[static_cast<std::size_t>(r.joint.where)], when(r.joint).c_str(), r.joint.value);
     for (int g = 1; g < static_cast<int>(r.lifts.size()); ++g) {
         const LiftRecord& L = r.lifts[static_cast<std::size_t>(g)];
@@ -134,23 +344,31 @@ std::string summaryText(const ModelStore& S, const RunRecord& r, const std::stri
     t += "\nsteps that did not converge:";
     if (r.notConverged.empty()) t += " none";
     for (const auto& [step, day] : r.notConverged) t += format(" %d (day %.3f)", step, day);
-    return t + "\n";
+    t += "\n";
+    if (!r.notConverged.empty() && r.options.initialIteration)
+        t += "  their results are not in equilibrium: " + r.options.autoHint +
+             ", which solves a step that reaches the pass limit again with the secant stiffness\n";
+
+    if (r.aboveEnvelope == 0)
+        t += "\ninternal check: no joint spring carried more than its law's envelope allows\n";
+    else
+        t += format("\ninternal check: FAILED: %d times a joint spring carried more than its law's envelope allows; "
+                    "the first at %s %s: %.4g against %.4g (a fault of the joint law; the results are not to be trusted)\n",
+                    r.aboveEnvelope, nodePlace(S, r.envelopeFault.where).c_str(), when(r.envelopeFault).c_str(),
+                    r.envelopeFault.value, r.envelopeValue);
+    return t;
 }
 
 std::string shortSummary(const ModelStore& S, const RunRecord& r, const std::string& sumPath) {
-    std::string t;
-    if (r.joint.where != 0)
-        t += format("critical joint point: node %d at (%g, %g), day %.3f, crack index %.3f\n", r.joint.where,
-                    S.XS(r.joint.where), S.YS(r.joint.where), r.joint.day, r.joint.value);
-    else
-        t += "critical joint point: none (no tensile joint stress in a placed lift)\n";
-    if (r.element.where != 0)
-        t += format("critical solid element: %d, day %.3f, crack index %.3f\n", r.element.where, r.element.day,
-                    r.element.value);
+    std::string t = verdictText(S, r, "");
     int cracked = 0;
     for (std::size_t j = 1; j < r.firstCracked.size(); ++j) cracked += r.firstCracked[j] != 0;
     t += format("cracked joint springs: %d of %d; steps that did not converge: %zu of %d\n", cracked, S.NPAIR,
                 r.notConverged.size(), r.steps);
+    if (!r.notConverged.empty() && r.options.initialIteration) t += "  " + r.options.autoHint + "\n";
+    if (r.aboveEnvelope != 0)
+        t += format("internal check FAILED: %d times a joint spring carried more than its law's envelope allows (see the summary)\n",
+                    r.aboveEnvelope);
     return t + "summary: " + sumPath + "\n";
 }
 

@@ -97,7 +97,9 @@ int runAnalysis(const RunOptions& options, const StepObserver& afterStep, const 
                   std::to_string(S.SIZE.sectionNodes));
     readHistoryTemperatures(*tpe, S.NTP, S.TPRE);
     auto test = io::OutputFile::create("test");
-    results::ExtraResults extra(options.extras, F.base);
+    results::Options extras = options.extras;
+    extras.initialIteration = options.iteration.strategy == Iteration::Initial;
+    results::ExtraResults extra(extras, F.base);
 
     const int nstep = S.NSTEP;  // fixed when the loop starts
     S.ITS = 0;

@@ -43,6 +43,25 @@ const OptionRow kOptions[] = {
                     ? std::string()
                     : std::string("two positive numbers A,B expected");
      }},
+    {"--crack-width-limit", "MM", "crack width the widths are compared with, in mm (default 0.3)",
+     [](RunOptions& o, std::string_view v) {
+         return results::takeOption("--crack-width-limit=" + std::string(v), o.extras)
+                    ? std::string()
+                    : std::string("a positive width in mm expected");
+     }},
+    {"--bar-diameter", "D",
+     "diameter of every bar, in the section's length unit (m): with it the code's crack width is computed",
+     [](RunOptions& o, std::string_view v) {
+         return results::takeOption("--bar-diameter=" + std::string(v), o.extras)
+                    ? std::string()
+                    : std::string("a positive diameter expected");
+     }},
+    {"--bar-cover", "C", "cover of every bar, in the section's length unit, in place of the one measured on the section",
+     [](RunOptions& o, std::string_view v) {
+         return results::takeOption("--bar-cover=" + std::string(v), o.extras)
+                    ? std::string()
+                    : std::string("a positive cover expected");
+     }},
 };
 
 constexpr const char* kInputExtensions[] = {".cpi", ".cm", ".bar", ".par"};
@@ -121,7 +140,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
 std::string usageText() {
     std::string t =
         "usage: thermstress BASENAME [--dense] [--quiet] [--progress] [--iteration=initial|secant|auto]\n"
-        "       [--no-extras] [--crack-probability=A,B]\n"
+        "       [--no-extras] [--crack-probability=A,B] [--crack-width-limit=MM] [--bar-diameter=D]\n"
+        "       [--bar-cover=C]\n"
         "       thermstress --help | --version\n"
         "  reads BASENAME.cpi .cm .bar .par and writes the rest of the file set beside them\n"
         "  (docs/input.md and docs/output.md describe the files)\n"

@@ -122,7 +122,7 @@ TEST(CrackIndex, FullRestraintAndUniformCoolingGiveStrengthOverEAlphaDeltaT) {
     idx << 7.2 / (E * ALPHA * 18.0);
     EXPECT_NE(sum.find("crack index " + idx.str()), std::string::npos) << sum;
     EXPECT_NE(sum.find("on day 2.000 (step 2)"), std::string::npos) << sum;
-    EXPECT_NE(run.errors.find("critical joint point"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("governing crack index"), std::string::npos) << run.errors;
 
     // the probability's parameters from the command line
     const auto again = e2e::runProgram(run.dir, {c.base, "--crack-probability=1.2,2.5"});
@@ -151,9 +151,14 @@ TEST(StepTable, NamesTheStepsThatEndAtThePassLimitAsTheConsoleDoes) {
     }
     EXPECT_GT(notConverged, 0);
     EXPECT_EQ(notConverged, e2e::countOccurrences(console, "NOT CONVERGENCE"));
-    EXPECT_NE(e2e::readText(run.dir / "limit.sum").find("steps that did not converge:" + listed + "\n"),
-              std::string::npos)
-        << listed;
+    const std::string sum = e2e::readText(run.dir / "limit.sum");
+    EXPECT_NE(sum.find("steps that did not converge:" + listed + "\n"), std::string::npos) << listed;
+    // left by the default iteration: the summary and its short form point to auto; a chosen one does not
+    EXPECT_NE(sum.find("run again with --iteration=auto"), std::string::npos) << sum;
+    EXPECT_NE(run.errors.find("run again with --iteration=auto"), std::string::npos) << run.errors;
+    const auto secant = e2e::runProgram(run.dir, {"limit", "--iteration=secant"});
+    ASSERT_EQ(secant.status, 0) << secant.errors;
+    EXPECT_EQ(e2e::readText(run.dir / "limit.sum").find("--iteration=auto"), std::string::npos);
 }
 
 TEST(ExtraResults, ARunStoppedInAStepKeepsTheCompletedSteps) {
@@ -358,7 +363,7 @@ void checkCriticalPoint(const fs::path& dir_) {
     ASSERT_NE(scan.node, 0);
     const std::string sum = e2e::readText(dir_ / "wall.sum");
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(sum, m, std::regex("critical point: joint node (\\d+) at .* on day (\\S+) .*crack index (\\S+)")))
+    ASSERT_TRUE(std::regex_search(sum, m, std::regex("lowest joint crack index: node (\\d+) at .* on day (\\S+) .*crack index (\\S+)")))
         << sum;
     EXPECT_TRUE(found.ties(std::stoi(m[1]), std::stod(m[2]))) << "scan: node " << scan.node << " day " << scan.day
                                                                << "\n" << sum;
@@ -413,14 +418,14 @@ void checkRendering(const fs::path& dir_) {
 // byte for byte, and no extra file at all with --no-extras.
 void checkOnAndOff(const fs::path& on, const fs::path& off, const std::string& base) {
     EXPECT_EQ(e2e::originalFilesDiffer(on, off, base), "") << base;
-    for (const char* ext : {".sum", ".pvd", ".joints.csv", ".bars.csv", ".steps.csv"}) {
+    for (const char* ext : {".sum", ".pvd", ".joints.csv", ".bars.csv", ".steps.csv", ".widths.csv", ".verdict.csv"}) {
         EXPECT_TRUE(fs::exists(on / (base + ext))) << base << ext;
         EXPECT_FALSE(fs::exists(off / (base + ext))) << base << ext;
     }
     EXPECT_FALSE(fs::exists(off / (base + ".vtk")));
     // input warnings may stand on standard error, the short summary may not
     const std::string offErr = e2e::readText(off / "stderr.txt");
-    for (const char* line : {"critical joint point", "cracked joint springs", "summary: "})
+    for (const char* line : {"governing crack index", "cracked joint springs", "summary: "})
         EXPECT_EQ(offErr.find(line), std::string::npos) << base << ": " << offErr;
 }
 
@@ -453,6 +458,24 @@ TEST(ExtraResults, OfTheExampleReadBackScannedAndDrawn) {
     {
         SCOPED_TRACE("summary against a brute-force scan");
         checkCriticalPoint(r.on.dir);
+    }
+    {
+        SCOPED_TRACE("the governing index: the solids' 0.978 below the joint's 1.070");
+        const std::string sum = e2e::readText(r.on.dir / "wall.sum");
+        EXPECT_NE(sum.find("governing crack index 0.978 (below 1: cracking expected) on day 12.250 (step 21): solid "
+                           "element 123 "),
+                  std::string::npos)
+            << sum;
+        EXPECT_NE(sum.find("lowest joint crack index: node 42 "), std::string::npos) << sum;
+        EXPECT_NE(r.on.errors.find("governing crack index 0.978"), std::string::npos) << r.on.errors;
+        const auto verdict = readCsv(r.on.dir / "wall.verdict.csv");
+        ASSERT_EQ(verdict.size(), 3u);
+        EXPECT_EQ(verdict[1].at("where"), "solid element 123");
+        EXPECT_NEAR(num(verdict[1], "index_min"), 0.978, 0.0005);
+        EXPECT_EQ(verdict[0].at("where"), "joint node 42");
+        EXPECT_NEAR(num(verdict[0], "index_min"), 1.070, 0.0005);
+        // no diameters given: the code's width has no value, and the summary says what to give
+        EXPECT_NE(sum.find("--bar-diameter=D"), std::string::npos) << sum;
     }
     std::string missing;
     if (pythonHas("vtk")) {

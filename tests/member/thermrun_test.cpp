@@ -80,6 +80,24 @@ TEST(WallMemberFile, TheClassicProgramOnTheWrittenFilesGivesTheFrontEndsResults)
         EXPECT_EQ(a, b) << ext;
     }
     EXPECT_EQ(readText(front / "wall.console.txt"), c.out);
+    // thermrun's verdict is the summary's, line for line
+    const std::string sum = readText(front / "wall.sum");
+    const auto said = lines(r.out);
+    ASSERT_GT(said.size(), 8u);
+    EXPECT_EQ(said[1].rfind("  governing crack index 0.978 ", 0), 0u) << r.out;
+    for (std::size_t i = 1; i < said.size() && said[i].rfind("  cracked joint springs", 0) != 0; ++i)
+        EXPECT_NE(sum.find("\n" + said[i].substr(2) + "\n"), std::string::npos) << said[i] << "\n" << sum;
+    // the member file knows the bars' diameters: the code's width of the lift whose joint opened
+    const auto widthOf = [](const std::string& verdictCsv) {  // w_k_max of lift 1, the ninth column
+        std::istringstream row(lines(verdictCsv).at(1));
+        std::string f;
+        for (int i = 0; i < 9; ++i) std::getline(row, f, ',');
+        return f;
+    };
+    EXPECT_GT(std::stod(widthOf(readText(front / "wall.verdict.csv"))), 0.0);
+    EXPECT_EQ(widthOf(readText(classic / "wall.verdict.csv")), "");
+    EXPECT_EQ(sum.find("--bar-diameter"), std::string::npos) << sum;
+    EXPECT_NE(readText(classic / "wall.sum").find("--bar-diameter=D"), std::string::npos);
 }
 
 // A box culvert on an existing footing: base slab, walls, roof, with bars
@@ -345,6 +363,8 @@ TEST(MemberRefusals, NameTheFileLineAndKeyAndWriteNothing) {
         {"beyond the files' node numbers", "mesh_size = 0.1", "mesh_size = 0.02", ": the model it makes breaks a limit",
          "layers = 2", "layers = 300"},
         {"a grid finer than the files hold", "mesh_size = 0.1", "mesh_size = 1.0e-6", ", key section.mesh_size"},
+        {"a crack width limit in metres", "iteration = \"initial\"", "iteration = \"initial\"\ncrack_width_limit = 0.0003",
+         ", line 24, key analysis.crack_width_limit"},
     };
     for (const Refusal& c : cases) {
         TempDir dir("thermrun_refused_");

@@ -1,0 +1,222 @@
+// The verdict of a run against hand calculations and an independent count:
+// the crack width by the code and from the joint's opening, the minimum
+// reinforcement, and the share of a lift's joint that a crack has opened.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "e2e/case_files.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Row = std::map<std::string, std::string>;
+
+std::vector<Row> readCsv(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<Row> rows;
+    std::vector<std::string> head;
+    auto split = [](const std::string& l) {
+        std::vector<std::string> f;
+        std::stringstream ss(l);
+        for (std::string x; std::getline(ss, x, ',');) f.push_back(x);
+        if (!l.empty() && l.back() == ',') f.emplace_back();
+        return f;
+    };
+    std::string line;
+    if (std::getline(in, line)) head = split(line);
+    while (std::getline(in, line)) {
+        const auto f = split(line);
+        Row r;
+        for (std::size_t i = 0; i < head.size(); ++i) r[head[i]] = i < f.size() ? f[i] : "";
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+double num(const Row& r, const std::string& key) {
+    const std::string& v = r.at(key);
+    return v.empty() ? std::nan("") : std::stod(v);
+}
+
+// One lift, 1.0 m wide and 0.4 m high, cooled by 15 K in step 1 and 1 K more
+// in step 2 under load factors 0.5: the restraint, 0.5 E alpha dT = 2.25 MPa
+// over the section, passes the joint strength of 2.0 MPa (time point 2; 2.5
+// at time point 3), its joint cracks through in step 1, and the five bars of
+// its one layer (25 mm, 491 mm2 each as the .bar file holds them, at
+// mid-depth, 0.2 m apart, the outer two 0.1 m from the sides) carry the
+// restraint force.
+// E = 30000 MPa, E_s = 200000 MPa, f_yk = 400 MPa.
+//
+// Hand calculation:
+//   A_s       = 5 x 4.91e-4                      = 2.455e-3 m2
+//   c         = 0.2 - 0.025 / 2                  = 0.1875 m  (the largest: the three inner bars;
+//                                                              the outer two are 0.1 m from a side)
+//   h         = 0.4 m (the smaller side);  h_c,ef = min(2.5 x 0.2, 0.4 / 2) = 0.2 m
+//   A_c,eff   = 0.4 m2 x 2 x 0.2 / 0.4           = 0.4 m2 (the whole section)
+//   rho_p,eff = 2.455e-3 / 0.4                   = 6.1375e-3
+//   s_r,max   = 3.4 x 0.1875 + 0.425 x 0.8 x 1.0 x 0.025 / 6.1375e-3 = 2.02243 m
+//   eps_sm - eps_cm = max(sigma_s - 0.4 f_ct (1 + 6.667 rho) / rho, 0.6 sigma_s) / 200000,
+//             0.4 f_ct (1 + 6.667 rho) / rho = 135.68 MPa in step 1 (f_ct 2.0), 169.60 in step 2 (2.5)
+//   w_k       = 2022.43 mm x (eps_sm - eps_cm), sigma_s read from the bar table
+//   k         = 1 - 0.35 (0.4 - 0.3) / 0.5       = 0.93
+//   A_s,min   = 1.0 x 0.93 x 2.0 MPa (cracked in step 1) x 0.4 m2 / 400 MPa = 1.86e-3 m2 = 1860 mm2
+//   placed      2455 mm2: ok
+TEST(Verdict, CrackWidthAndMinimumReinforcementOfOneLiftAsWorkedByHand) {
+    e2e::CaseSpec c;
+    c.base = "slab";
+    c.nx = 5;
+    c.ny = 3;  // grid lines at 0.133 and 0.267 m: the bars lie inside elements
+    c.width = 1.0;
+    c.height = 0.4;
+    c.times = {0.0, 1.0, 2.0};
+    const double T[] = {30.0, 15.0, 14.0};
+    c.temperature = [T](int k, double, double) { return T[k]; };
+    const double area = 4.91e-4;
+    for (double x : {0.1, 0.3, 0.5, 0.7, 0.9}) c.bars.push_back({x, 0.2, area});
+    e2e::GroupSpec g;
+    g.barCounts = {5};
+    g.E = {30000.0, 30000.0, 30000.0};
+    g.Q = {1.0, 2.0, 2.5};
+    g.spra = g.sprb = 0.5;
+    c.groups = {g};
+    const fs::path dir = e2e::freshDir("verdict-slab");
+    e2e::writeCase(c, dir);
+    const auto run = e2e::runProgram(dir, {"slab", "--iteration=secant", "--bar-diameter=0.025", "--crack-width-limit=0.2"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+
+    const double sr = 2022.43, rho = 6.1375e-3, fct[] = {2.0, 2.5};
+    const auto widths = readCsv(dir / "slab.widths.csv");
+    const auto bars = readCsv(dir / "slab.bars.csv");
+    const auto joints = readCsv(dir / "slab.joints.csv");
+    ASSERT_EQ(widths.size(), 2u);
+    for (std::size_t s = 0; s < 2; ++s) {
+        SCOPED_TRACE("step " + std::to_string(s + 1));
+        const Row& w = widths[s];
+        EXPECT_EQ(w.at("lift"), "1");
+        EXPECT_NEAR(num(w, "s_rmax"), sr, 0.01);
+        EXPECT_NEAR(num(w, "rho_p_eff"), rho, 1e-10);
+        // sigma_s: the largest stress of the lift's bars next to the joint
+        double sigma = -1e300, opening = 0.0;
+        for (const Row& b : bars)
+            if (num(b, "step") == static_cast<double>(s + 1)) sigma = std::max(sigma, num(b, "stress"));
+        for (const Row& j : joints)
+            if (num(j, "step") == static_cast<double>(s + 1)) opening = std::max(opening, num(j, "opening"));
+        EXPECT_NEAR(num(w, "sigma_s"), sigma, 1e-9 * std::fabs(sigma));
+        ASSERT_GT(sigma, 100.0) << "the bars carry the cracked joint";
+        const double eps = std::max(sigma - 0.4 * fct[s] * (1.0 + 200000.0 / 30000.0 * rho) / rho, 0.6 * sigma) / 200000.0;
+        EXPECT_NEAR(num(w, "w_k"), sr * eps, 1e-4 * sr * eps);
+        // the joint is a plane of symmetry: the crack is twice the spring's opening
+        EXPECT_NEAR(num(w, "opening"), opening, 1e-12);
+        EXPECT_NEAR(num(w, "w_model"), 2000.0 * opening, 1e-8 * 2000.0 * opening);
+        EXPECT_EQ(num(w, "limit"), 0.2);
+        EXPECT_EQ(w.at("exceeds"), num(w, "w_k") > 0.2 || num(w, "w_model") > 0.2 ? "1" : "0");
+    }
+
+    const auto verdict = readCsv(dir / "slab.verdict.csv");
+    ASSERT_EQ(verdict.size(), 1u);
+    const Row& v = verdict[0];
+    EXPECT_EQ(v.at("verdict"), "cracked through");
+    EXPECT_EQ(num(v, "cracked_share"), 1.0);
+    EXPECT_NEAR(num(v, "as_min"), 1860.0, 0.01);
+    EXPECT_NEAR(num(v, "as_placed"), 2455.0, 0.01);
+    EXPECT_EQ(v.at("as_check"), "ok");
+    EXPECT_NEAR(num(v, "w_k_max"), std::max(num(widths[0], "w_k"), num(widths[1], "w_k")), 1e-9);
+
+    const std::string sum = e2e::readText(dir / "slab.sum");
+    EXPECT_NE(sum.find("lift 1: cracked through on day 1.000: 100.0 % of its joint area open"), std::string::npos) << sum;
+    EXPECT_NE(sum.find("lift 1: A_s,min 1860 mm2 (k 0.930 for 0.4 m, f_ct,eff 2 MPa on day 1.000"), std::string::npos) << sum;
+    EXPECT_NE(sum.find("placed 2455 mm2: ok"), std::string::npos) << sum;
+
+    // without a diameter the code's width has no value, and the summary says what to give
+    const auto bare = e2e::runProgram(dir, {"slab", "--iteration=secant"});
+    ASSERT_EQ(bare.status, 0) << bare.errors;
+    const auto noWidths = readCsv(dir / "slab.widths.csv");
+    EXPECT_EQ(noWidths[0].at("w_k"), "");
+    EXPECT_EQ(noWidths[0].at("s_rmax"), "");
+    EXPECT_NEAR(num(noWidths[0], "rho_p_eff"), rho, 1e-10);  // the axis distance is measured
+    EXPECT_NE(bare.errors.find("--bar-diameter=D"), std::string::npos) << bare.errors;
+    // a cover given replaces the measured one, in c and in h_c,ef = 2.5 (0.06 + 0.0125) = 0.18125 m
+    const auto covered = e2e::runProgram(dir, {"slab", "--iteration=secant", "--bar-diameter=0.025", "--bar-cover=0.06"});
+    ASSERT_EQ(covered.status, 0) << covered.errors;
+    const double rhoCovered = 5 * area / (0.4 * 2.0 * 0.18125 / 0.4);
+    EXPECT_NEAR(num(readCsv(dir / "slab.widths.csv")[0], "s_rmax"), 1000.0 * (3.4 * 0.06 + 0.34 * 0.025 / rhoCovered), 0.01);
+}
+
+// The cracking example: which lift cracked through on which day, and what
+// share of its joint area is open, counted again here from the joint table
+// and the section mesh (tributary areas: a quarter of each element at each of
+// its corners; a spring belongs to the lowest lift with an element at its
+// node; open: k x opening + stress >= strength, the yield opening reached).
+TEST(Verdict, OfTheCrackingWallNamesTheLiftsCrackedThroughAndTheShareOpen) {
+    const fs::path src = e2e::examplesDir() / "wall-cracking", dir = e2e::freshDir("verdict-cracking");
+    for (const char* ext : {".cpi", ".cm", ".bar", ".par"})
+        fs::copy_file(src / (std::string("wall-cracking") + ext), dir / (std::string("wall-cracking") + ext));
+    const auto run = e2e::runProgram(dir, {"wall-cracking", "--iteration=secant"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+
+    std::ifstream cm(dir / "wall-cracking.cm");
+    std::string line;
+    std::getline(cm, line);
+    std::getline(cm, line);
+    int npt = 0, nel = 0;
+    cm >> npt >> nel;
+    std::vector<double> x(npt + 1), y(npt + 1), trib(npt + 1, 0.0);
+    std::vector<int> lift(npt + 1, 99);
+    for (int i = 1; i <= npt; ++i) {
+        int no;
+        cm >> no >> x[i] >> y[i];
+    }
+    for (int k = 0; k < nel; ++k) {
+        int no, n[4], g;
+        cm >> no >> n[0] >> n[1] >> n[2] >> n[3] >> g;
+        const double a = (x[n[1]] - x[n[0]]) * (y[n[2]] - y[n[1]]);
+        for (int q : n) {
+            trib[q] += a / 4.0;
+            lift[q] = std::min(lift[q], g);
+        }
+    }
+    // share open per lift and step
+    std::map<std::pair<int, int>, double> open, total;
+    std::map<int, double> dayOf;
+    for (const Row& j : readCsv(dir / "wall-cracking.joints.csv")) {
+        const int step = static_cast<int>(num(j, "step")), node = static_cast<int>(num(j, "node"));
+        dayOf[step] = num(j, "day");
+        if (num(j, "placed") != 1.0) continue;
+        total[{lift[node], step}] += trib[node];
+        if (j.at("state") != "elastic" && 1.0e6 * num(j, "opening") + num(j, "stress") >= num(j, "strength") * (1 - 1e-9))
+            open[{lift[node], step}] += trib[node];
+    }
+    const std::string sum = e2e::readText(dir / "wall-cracking.sum");
+    int through = 0;
+    for (int g = 1; g <= 3; ++g) {
+        int first = 0;
+        for (const auto& [key, t] : total)
+            if (key.first == g && open[key] / t >= 0.9 && first == 0) first = key.second;
+        if (first == 0) continue;
+        ++through;
+        std::ostringstream expect;
+        expect.setf(std::ios::fixed);
+        expect.precision(3);
+        expect << "lift " << g << ": cracked through on day " << dayOf[first] << ": ";
+        expect.precision(1);
+        expect << 100.0 * open[{g, first}] / total[{g, first}] << " % of its joint area open";
+        EXPECT_NE(sum.find(expect.str()), std::string::npos) << expect.str() << "\n" << sum;
+    }
+    EXPECT_GE(through, 2) << "the example cracks through its lower wall at least";
+    EXPECT_EQ(e2e::countOccurrences(sum, ": cracked through on day"), through) << sum;
+    EXPECT_NE(sum.find("internal check: no joint spring carried more than its law's envelope allows"), std::string::npos);
+    // the verdict's table agrees with the summary
+    const auto verdict = readCsv(dir / "wall-cracking.verdict.csv");
+    ASSERT_EQ(verdict.size(), 3u);
+    int tableThrough = 0;
+    for (const Row& v : verdict) tableThrough += v.at("verdict") == "cracked through";
+    EXPECT_EQ(tableThrough, through);
+}
+
+}  // namespace
