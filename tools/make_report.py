@@ -62,6 +62,20 @@ INFO_LINES = [r'^\s*$', r'^\s*step\s+\d+', r'^thermrun: times:', r'^thermrun: pi
               r'^\S+\.png$']
 
 
+def without_summary(lines):
+    """The lines without the run's closing summary (from its governing crack
+    index down to the name of its summary file), which is no warning."""
+    out, inside = [], False
+    for line in lines:
+        if re.match(r'^(thermrun: |thermstress: )?governing crack index', line):
+            inside = True
+        if not inside:
+            out.append(line)
+        if inside and re.match(r'^summary: ', line):
+            inside = False
+    return out
+
+
 def esc(x):
     return html.escape(str(x))
 
@@ -692,7 +706,7 @@ class Report:
             return ''.join(out)
         path, text = self.messages
         lines = [l.rsplit('\r', 1)[-1] for l in text.splitlines()]  # a progress line rewritten in place: its last
-        warnings = [l for l in lines if not any(re.search(p, l) for p in INFO_LINES)]
+        warnings = [l for l in without_summary(lines) if not any(re.search(p, l) for p in INFO_LINES)]
         if warnings:
             out.append('<ul class="warnings">%s</ul>' % ''.join('<li>%s</li>' % esc(l) for l in warnings))
         else:

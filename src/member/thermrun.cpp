@@ -137,8 +137,8 @@ void drawPictures(const std::string& base, const std::string& memberFile, const 
     else if (!quiet) std::fprintf(stderr, "thermrun: pictures %s_*.png\n", base.c_str());
     const std::string iteration = m.iteration == Iteration::Initial ? "initial" : m.iteration == Iteration::Secant ? "secant" : "auto";
     const std::string report = toolsDir() + "/make_report.py";
-    if (runProgram({python(), report, base, "--member", memberFile, "--fact", "program=thermrun 1.0", "--fact",
-                    "iteration=" + iteration},
+    if (runProgram({python(), report, base, "--member", memberFile, "--messages", base + ".messages.txt", "--fact",
+                    "program=thermrun 1.0", "--fact", "iteration=" + iteration},
                    names) != 0) {
         warn("the report could not be written (" + report + ")");
     } else if (!quiet) {
@@ -227,6 +227,64 @@ Call parseCall(int argc, char** argv, int& status) {
     return c;
 }
 
+// Standard error written to the terminal and, as it is written, into an
+// unnamed file as well, for the report's list of warnings: the stream
+// `stderr` is replaced for the run by an unbuffered stream that writes to
+// both at once, so that a fatal stop's last line reaches the terminal as it
+// always does.  The copy is read back only after a normal end; a refused
+// input leaves no file.
+class StandardErrorCopy {
+public:
+    StandardErrorCopy() {
+        char name[] = "/tmp/thermrun-messages-XXXXXX";
+        file_ = mkstemp(name);
+        if (file_ < 0) return;
+        unlink(name);
+        const cookie_io_functions_t io{nullptr, &StandardErrorCopy::write, nullptr, nullptr};
+        copy_ = fopencookie(this, "w", io);
+        if (copy_ == nullptr) return;
+        std::setvbuf(copy_, nullptr, _IONBF, 0);
+        std::fflush(stderr);
+        original_ = stderr;
+        stderr = copy_;
+    }
+    ~StandardErrorCopy() { finish(); }
+    StandardErrorCopy(const StandardErrorCopy&) = delete;
+    StandardErrorCopy& operator=(const StandardErrorCopy&) = delete;
+
+    // Standard error as it was; what was written to it meanwhile.
+    std::string finish() {
+        std::string text;
+        if (copy_ != nullptr) {
+            stderr = original_;
+            std::fclose(copy_);
+            copy_ = nullptr;
+            char buf[4096];
+            for (off_t at = 0;;) {
+                const ssize_t n = pread(file_, buf, sizeof buf, at);
+                if (n <= 0) break;
+                text.append(buf, static_cast<std::size_t>(n));
+                at += n;
+            }
+        }
+        if (file_ >= 0) close(file_);
+        file_ = -1;
+        return text;
+    }
+
+private:
+    static ssize_t write(void* self, const char* buf, std::size_t n) {
+        const auto* me = static_cast<const StandardErrorCopy*>(self);
+        (void)!::write(fileno(me->original_), buf, n);
+        (void)!::write(me->file_, buf, n);
+        return static_cast<ssize_t>(n);
+    }
+
+    FILE* original_ = nullptr;
+    FILE* copy_ = nullptr;
+    int file_ = -1;
+};
+
 // The stress analysis on the written files, in the member's folder, with the
 // console in BASE.console.txt.
 int runStress(const Member& m, const Call& call, std::string& verdict) {
@@ -234,9 +292,9 @@ int runStress(const Member& m, const Call& call, std::string& verdict) {
     if (chdir(folder.c_str()) != 0) fatalStop("cannot enter the folder " + folder);
     const std::string consolePath = m.base + ".console.txt";
     std::fflush(stdout);
-    const int terminal = dup(STDOUT_FILENO);
+    const int output = dup(STDOUT_FILENO);
     const int console = open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (terminal < 0 || console < 0) fatalStop("cannot write " + folder + "/" + consolePath);
+    if (output < 0 || console < 0) fatalStop("cannot write " + folder + "/" + consolePath);
     dup2(console, STDOUT_FILENO);
     close(console);
 
@@ -249,17 +307,18 @@ int runStress(const Member& m, const Call& call, std::string& verdict) {
     for (const Bar& b : m.bars) o.extras.barDiameters.push_back(std::sqrt(4.0 * b.area / std::numbers::pi));
     o.extras.widthLimit = m.crackWidthLimit;
     o.extras.autoHint = "set [analysis] iteration = \"auto\" in the member file";
+    // the progress line goes to the terminal alone, not into the copy for the report
     const bool live = !call.quiet && isatty(STDERR_FILENO);
     const int status = runAnalysis(
         o,
         [&](const ModelStore& S) {
-            if (live) std::fprintf(stderr, "\rthermrun: %s: stress analysis, step %d of %d, day %.3f   ", m.base.c_str(), S.ITS, S.NSTEP, S.TIME);
+            if (live) dprintf(STDERR_FILENO, "\rthermrun: %s: stress analysis, step %d of %d, day %.3f   ", m.base.c_str(), S.ITS, S.NSTEP, S.TIME);
         },
         [&](const ModelStore& S, const results::RunRecord& r) { verdict = thermrunVerdict(S, r, m.base); });
-    if (live) std::fputs("\n", stderr);
+    if (live) dprintf(STDERR_FILENO, "\n");
     std::fflush(stdout);
-    dup2(terminal, STDOUT_FILENO);
-    close(terminal);
+    dup2(output, STDOUT_FILENO);
+    close(output);
     return status;
 }
 
@@ -271,6 +330,8 @@ int thermrunMain(int argc, char** argv) {
     if (status >= 0) return status;
     io::catchStopSignals();
     const auto start = std::chrono::steady_clock::now();
+    // the run's warnings, kept for the report (a refused input leaves nothing)
+    StandardErrorCopy messages;
 
     Member m = readMember(call.member);
     const SectionMesh section = meshSection(m);
@@ -316,6 +377,7 @@ int thermrunMain(int argc, char** argv) {
     const auto stressStart = std::chrono::steady_clock::now();
     std::string verdict;
     status = runStress(m, call, verdict);
+    heat::writeAllOrNone({{m.base + ".messages.txt", messages.finish()}});
     const double stressSeconds = since(stressStart);
     const auto plotStart = std::chrono::steady_clock::now();
     drawPictures(m.base, memberFile, m, call.quiet);
