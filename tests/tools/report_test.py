@@ -142,10 +142,10 @@ class Report(unittest.TestCase):
         self.assertIsNotNone(row, 'no governing row in the verdict table')
         return m.group(1), re.findall(r'<td[^>]*>(.*?)</td>', row.group(1), re.S)
 
-    def test_run_without_widths(self):
+    def test_run_as_it_leaves_its_files(self):
         """the wall as the run leaves it: the pictures of the member run, its
         warnings picked from the progress lines, the governing index in the
-        headline and in the verdict table, the widths said not computed"""
+        headline and in the verdict table, the widths of its width table"""
         base = RUN['base']
         for what in ('temperature', 'crack_index', 'section_map', 'stress_strength', 'bar_envelope'):
             self.assertTrue(os.path.exists('%s_%s.png' % (base, what)), what)
@@ -158,7 +158,10 @@ class Report(unittest.TestCase):
         shown, cells = self.governing_cell(page)
         self.assertEqual(shown, '%.3f' % low)
         self.assertIn('%.3f' % low, cells)
-        self.assertIn('not computed by this run', page)
+        # the run wrote its width table: lift 1's w_k stands in the page
+        self.assertTrue(os.path.exists(base + '.widths.csv'))
+        self.assertNotIn('not computed by this run', page)
+        self.assertIn('0.0473', page)
         warnings = re.search(r'<ul class="warnings">(.*?)</ul>', page, re.S)
         self.assertIsNotNone(warnings)
         items = re.findall(r'<li>(.*?)</li>', warnings.group(1))
