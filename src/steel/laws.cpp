@@ -110,6 +110,19 @@ double BOLAW(const BondParams& p, double s, double sLast, double tLast, double s
     return tLast + d * (tLast - tMax) / (sLast - sMax);          // s_last < 0 < tau_last
 }
 
+namespace {
+
+// The joint spring's envelope in opening beyond the yield opening dy: the
+// two softening lines from (dy, R) through (d1, Rr) to (d2, 0), then zero.
+double softening(double delta, double R, double dy, double d1, double d2) {
+    const double Rr = 0.25 * R;
+    if (delta < d1) return R + (delta - dy) * (R - Rr) / (dy - d1);
+    if (delta < d2) return Rr + (delta - d1) * Rr / (d1 - d2);
+    return 0.0;
+}
+
+}  // namespace
+
 // Cases the softening rules leave open:
 // - k <= 0: no yield opening exists (R/k is infinite or meaningless), so the
 //   spring stays linear, sigma = k*delta, and never yields.
@@ -118,8 +131,21 @@ double BOLAW(const BondParams& p, double s, double sLast, double tLast, double s
 //   closing slope into opening).  The yield flag follows the usual rule.
 // - delta1 = delta_y or delta1 = delta2: the branch of zero length is never
 //   entered (intervals are tested in order), so nothing divides by zero.
-// - secant with dLast = 0: closing (delta < 0) follows k*delta, otherwise
-//   the last stress is held.
+// - secant with dLast = 0 and closing (delta < 0): k*delta.  Opening from
+//   dLast = 0 is a reopening (below).
+//
+// Reopening a crack.  Inside the reached range the law runs along the line
+// through the origin and the last point.  From a closed last point (dLast
+// < 0, on sigma = k*delta) that line has the full slope k: a crack that had
+// softened to no strength would reopen as if healed, with tension up to
+// k*dMax.  So once the spring has yielded, an opening delta > 0 from a last
+// point at or below zero runs along the secant from the origin to the
+// envelope at the largest opening, (dMax, env(dMax)), the envelope taken
+// with the strength frozen at yield: the stress never exceeds env(dMax).
+// A last point that stayed open lies on that secant already, and the path
+// keeps the line through it.  (The caller hands the frozen strength in as R
+// once the spring has yielded; the reopening takes it from the history so
+// that it holds whatever R says.)
 double NPLAW(double delta, double k, double R, double PCD1, double PCD2, PairHistory& h) {
     double sig = 0.0;
     if (!(k > 0.0)) {
@@ -128,7 +154,6 @@ double NPLAW(double delta, double k, double R, double PCD1, double PCD2, PairHis
         const double dy = R / k;
         const double d1 = PCD1 * dy;
         const double d2 = PCD2 * dy;
-        const double Rr = 0.25 * R;
         if (delta >= h.dMax || delta <= h.dMin) {
             if (delta < 0.0 || delta < dy) {
                 sig = k * delta;
@@ -137,16 +162,15 @@ double NPLAW(double delta, double k, double R, double PCD1, double PCD2, PairHis
                     h.frozen = R;
                     h.yielded = 1;
                 }
-                if (delta < d1) {
-                    sig = R + (delta - dy) * (R - Rr) / (dy - d1);
-                } else if (delta < d2) {
-                    sig = Rr + (delta - d1) * Rr / (d1 - d2);
-                } else {
-                    sig = 0.0;
-                }
+                sig = softening(delta, R, dy, d1, d2);
             }
         } else if (h.dMax <= dy) {
             sig = k * delta;
+        } else if (h.yielded != 0 && delta > 0.0 && h.dLast <= 0.0) {
+            const double Rf = h.frozen;
+            const double dyf = Rf / k;
+            const double atMax = h.dMax < dyf ? k * h.dMax : softening(h.dMax, Rf, dyf, PCD1 * dyf, PCD2 * dyf);
+            sig = delta * (atMax / h.dMax);
         } else if (h.dLast != 0.0) {
             sig = h.sLast + (delta - h.dLast) * h.sLast / h.dLast;
         } else {

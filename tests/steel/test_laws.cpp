@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "steel/laws.hpp"
 
@@ -204,8 +205,9 @@ TEST(Nplaw, HistoryUpdatedAfterEveryEvaluation) {
     EXPECT_EQ(h.dMin, -0.01);
     EXPECT_EQ(h.dMax, 0.04);
 
-    // Back inside: secant through (-0.01, -1), i.e. slope k.
-    EXPECT_NEAR(NPLAW(0.01, K, RS, C1, C2, h), 1.0, 1e-12);
+    // Back inside, reopening from the closed point (-0.01, -1): the secant
+    // to the envelope at the largest opening, 0.01 * 1.25 / 0.04.
+    EXPECT_NEAR(NPLAW(0.01, K, RS, C1, C2, h), 0.3125, 1e-12);
     // Opening past the old maximum: the envelope again; the flag and the
     // frozen strength are not touched by a later, different R.
     // (R = 5: delta_y = 0.05, delta1 = 0.15, Rr = 1.25.)
@@ -231,15 +233,17 @@ TEST(Nplaw, NoLimitIsLinear) {
 }
 
 TEST(Nplaw, OpenCaseChoicesAreFinite) {
-    // Secant with dLast = 0 after yielding: closing is linear, else hold.
+    // dLast = 0 after yielding: closing is linear, opening reopens along
+    // the secant to the envelope at dMax (0.875 at 0.05).
     PairHistory h;
     h.dMin = -0.01;
     h.dMax = 0.05;
     h.dLast = 0.0;
     h.sLast = 0.3;
     h.yielded = 1;
+    h.frozen = RS;
     PairHistory h2 = h;
-    EXPECT_EQ(NPLAW(0.01, K, RS, C1, C2, h), 0.3);
+    EXPECT_NEAR(NPLAW(0.01, K, RS, C1, C2, h), 0.01 * 0.875 / 0.05, 1e-12);
     EXPECT_NEAR(NPLAW(-0.005, K, RS, C1, C2, h2), -0.5, 1e-12);
 
     // k <= 0: linear, never yields.
@@ -263,6 +267,113 @@ TEST(Nplaw, OpenCaseChoicesAreFinite) {
     EXPECT_NEAR(NPLAW(0.02, K, RS, 1.0, C2, a), 0.5, 1e-12);
     EXPECT_EQ(NPLAW(0.06, K, RS, C1, C1, b), 0.0);
     EXPECT_NEAR(NPLAW(0.04, K, RS, C1, C1, c), 1.25, 1e-12);
+}
+
+// A crack that closes and reopens.  Opened to 0.07 on the second branch
+// (envelope 0.375), closed past zero: every reopening inside the reached
+// range lies on the secant to (0.07, 0.375), never above 0.375, and
+// continues along it; past 0.07 the envelope takes over again.
+TEST(Nplaw, ReopeningFollowsTheSecantToTheEnvelopeAtTheLargestOpening) {
+    const double dMax = 0.07, sMax = 0.375, slope = sMax / dMax;
+    struct Case {
+        const char* path;
+        std::vector<double> closing;  // evaluations after the opening to dMax
+    };
+    for (const Case& c : {Case{"closed below the least opening", {-0.01}},
+                          Case{"closed, then less closed", {-0.01, -0.005}},
+                          Case{"closed along the secant through zero", {0.03, -0.01}},
+                          Case{"at exactly zero", {0.0}},
+                          Case{"zero after a closing", {-0.02, 0.0}}}) {
+        for (double reopen : {1e-6, 0.02, 0.05, 0.0699}) {
+            PairHistory h;
+            NPLAW(dMax, K, RS, C1, C2, h);
+            for (double d : c.closing) NPLAW(d, K, RS, C1, C2, h);
+            const double s = NPLAW(reopen, K, RS, C1, C2, h);
+            EXPECT_NEAR(s, reopen * slope, 1e-12) << c.path << ", reopened to " << reopen;
+            EXPECT_LE(s, sMax) << c.path;
+            // the matrix of the secant iteration takes the same slope
+            EXPECT_NEAR(jointSecant(reopen, s, K, h.yielded, h.dMax), slope, 1e-9) << c.path;
+        }
+    }
+
+    // Along the secant from there on, unloading and reloading; the envelope
+    // beyond dMax; and the strength frozen at yield, whatever R says later.
+    PairHistory h;
+    NPLAW(dMax, K, RS, C1, C2, h);
+    NPLAW(-0.01, K, RS, C1, C2, h);
+    EXPECT_NEAR(NPLAW(0.035, K, 5.0, C1, C2, h), 0.035 * slope, 1e-12);
+    EXPECT_NEAR(NPLAW(0.01, K, RS, C1, C2, h), 0.01 * slope, 1e-12);
+    EXPECT_NEAR(NPLAW(0.06, K, RS, C1, C2, h), 0.06 * slope, 1e-12);
+    EXPECT_NEAR(NPLAW(0.08, K, RS, C1, C2, h), 0.25, 1e-12);
+    // wide open: reopening carries nothing
+    NPLAW(0.2, K, RS, C1, C2, h);
+    NPLAW(-0.03, K, RS, C1, C2, h);
+    EXPECT_EQ(NPLAW(0.1, K, RS, C1, C2, h), 0.0);
+    // on the first branch: the envelope there, 1.25 at 0.04
+    PairHistory f;
+    NPLAW(0.04, K, RS, C1, C2, f);
+    NPLAW(-0.004, K, RS, C1, C2, f);
+    EXPECT_NEAR(NPLAW(0.02, K, RS, C1, C2, f), 0.625, 1e-12);
+}
+
+// The law as it was before reopening was mended: inside the reached range,
+// the line through the origin and the last point, the last stress held
+// from dLast = 0.
+double lawBeforeTheMend(double delta, double k, double R, double PCD1, double PCD2, PairHistory& h) {
+    double sig = 0.0;
+    const double dy = R / k, d1 = PCD1 * dy, d2 = PCD2 * dy, Rr = 0.25 * R;
+    if (delta >= h.dMax || delta <= h.dMin) {
+        if (delta < 0.0 || delta < dy) {
+            sig = k * delta;
+        } else {
+            if (h.yielded == 0) {
+                h.frozen = R;
+                h.yielded = 1;
+            }
+            if (delta < d1) sig = R + (delta - dy) * (R - Rr) / (dy - d1);
+            else if (delta < d2) sig = Rr + (delta - d1) * Rr / (d1 - d2);
+        }
+    } else if (h.dMax <= dy) {
+        sig = k * delta;
+    } else if (h.dLast != 0.0) {
+        sig = h.sLast + (delta - h.dLast) * h.sLast / h.dLast;
+    } else {
+        sig = delta < 0.0 ? k * delta : h.sLast;
+    }
+    if (R <= 0.0) sig = delta < 0.0 ? k * delta : 0.0;
+    if (delta < h.dMin) h.dMin = delta;
+    else if (delta > h.dMax) h.dMax = delta;
+    h.dLast = delta;
+    h.sLast = sig;
+    return sig;
+}
+
+// Paths that never reopen from a closed point give the numbers of the law
+// before the mend to the bit: the loading and unloading of an open crack,
+// closing after it (the mend acts only on the way back), springs that never
+// yield, closed before they crack, or whose strength grows before they do.
+TEST(Nplaw, PathsThatDoNotReopenAClosedCrackAreUnchanged) {
+    struct Step {
+        double d, R;
+    };
+    const std::vector<std::vector<Step>> paths = {
+        {{0.03, RS}, {0.0211, RS}, {0.0713, RS}, {0.05, RS}, {0.0333, RS}, {0.066, RS}, {0.09, RS}, {0.017, RS}},
+        {{0.045, RS}, {0.012, RS}, {-0.01, RS}, {-0.02, RS}, {-0.004, RS}},
+        {{-0.03, RS}, {-0.01, RS}, {0.015, RS}, {0.004, RS}, {-0.012, RS}, {0.019, RS}},
+        {{-0.03, RS}, {0.005, 1.0}, {0.008, 1.5}, {0.004, 1.5}, {0.05, 2.5}, {0.031, 3.0}, {0.0123, 3.0}, {0.07, RS}},
+        {{0.013, RS}, {0.0007, RS}, {0.05, 0.5}, {0.0371, 0.5}, {0.2, 0.5}, {0.11, 0.5}},
+        {{0.002, 0.0}, {0.001, 0.0}, {-0.004, 0.0}}};
+    for (std::size_t p = 0; p < paths.size(); ++p) {
+        PairHistory now, before;
+        for (const Step& s : paths[p]) {
+            const double frozen = now.yielded == 0 ? s.R : now.frozen;
+            EXPECT_EQ(NPLAW(s.d, K, frozen, C1, C2, now), lawBeforeTheMend(s.d, K, frozen, C1, C2, before))
+                << "path " << p << " at " << s.d;
+        }
+        EXPECT_EQ(now.dMin, before.dMin);
+        EXPECT_EQ(now.dMax, before.dMax);
+        EXPECT_EQ(now.frozen, before.frozen);
+    }
 }
 
 // ---------------------------------------------------------- secant moduli
