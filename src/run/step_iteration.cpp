@@ -46,8 +46,8 @@ struct PairHistoryState {
 // dMin and JUMP_BAND times dMin; they keep their history from pass to pass
 // (as in the initial iteration), which makes their law continuous there.
 // A spring far below dMin is only passing through a wide swing of the
-// passes: marked there, it would keep a closing slope k into its reopening
-// and carry tension far above its strength, a mark the pass must not leave.
+// passes: marked there, it would keep a least opening that the step never
+// reaches in its history, a mark the pass must not leave.
 constexpr double JUMP_BAND = 2.0;
 
 void markSpringsAtTheirJump(const ModelStore& S, const PairHistoryState& committed,
