@@ -119,15 +119,10 @@ def figure_png(fig, dpi=100):
     return buf.getvalue()
 
 
-def mm(v):
-    """a width read from the run's tables, in mm: values below 0.01 are taken
-    as metres (the unit of the member run), others as mm"""
-    return v * 1000.0 if not math.isnan(v) and abs(v) < 0.01 else v
-
-
-def mm2(v):
-    """an area in mm2: values below 1 are taken as m2"""
-    return v * 1.0e6 if not math.isnan(v) and abs(v) < 1.0 else v
+def mm_from_m(v):
+    """an opening of the run's tables (m) in mm; the widths and areas of its
+    width and verdict tables are in mm and mm2 already (docs/results.md)"""
+    return v * 1000.0
 
 
 # ---------------------------------------------------------------- the run's files
@@ -366,9 +361,9 @@ def widths_picture(run):
     limit = None
     for lift in sorted({int(r['lift']) for r in run.widths}):
         rows = [r for r in run.widths if int(r['lift']) == lift]
-        ax.plot([float(r['day']) for r in rows], [mm(num(r['w_k'])) for r in rows], marker='.',
+        ax.plot([float(r['day']) for r in rows], [num(r['w_k']) for r in rows], marker='.',
                 label='lift %d: $w_k$' % lift)
-        limit = mm(num(rows[0]['limit'])) if rows else limit
+        limit = num(rows[0]['limit']) if rows else limit
     if limit is not None and not math.isnan(limit):
         ax.axhline(limit, color='red', linestyle='--', label='limit %g mm' % limit)
     ax.set_xlabel('time (days)')
@@ -541,7 +536,7 @@ class Report:
             body.append([esc(r['lift']), tag(r['verdict']), fixed(index), esc(r['where']), esc(r['day']),
                          fmt(num(r['probability']), 2), fmt(num(r['cracked_share']) * 100.0, 3) + ' %'
                          if not math.isnan(num(r['cracked_share'])) else '\u2013',
-                         fmt(mm(num(r['max_opening'])), 3)])
+                         fmt(mm_from_m(num(r['max_opening'])), 3)])
         out.append(table(['Lift', 'Verdict', 'I<sub>min</sub>', 'Where', 'Day', 'P(crack)', 'Cracked share',
                           'Largest opening (mm)'], body, numeric=(2, 4, 5, 6, 7),
                          row_class=lambda j: 'governing' if j == governing_row else ''))
@@ -565,11 +560,10 @@ class Report:
                 top = max(rows, key=lambda r: num(r['w_k']) if not math.isnan(num(r['w_k'])) else -1)
                 model = max(rows, key=lambda r: num(r['w_model']) if not math.isnan(num(r['w_model'])) else -1)
                 over = [r for r in rows if r['exceeds'] in ('1', 'true', 'yes')]
-                body.append([str(lift), fmt(mm(num(top['w_k'])), 3), esc(top['day']), fmt(num(top['sigma_s']), 4),
-                             fmt(mm(num(top['s_rmax'])) if num(top['s_rmax']) < 0.01 else num(top['s_rmax']) * 1000.0,
-                                 4),
-                             fmt(num(top['rho_p_eff']), 3), fmt(mm(num(model['w_model'])), 3),
-                             fmt(mm(num(top['limit'])), 3),
+                body.append([str(lift), fmt(num(top['w_k']), 3), esc(top['day']), fmt(num(top['sigma_s']), 4),
+                             fmt(num(top['s_rmax']), 4),
+                             fmt(num(top['rho_p_eff']), 3), fmt(num(model['w_model']), 3),
+                             fmt(num(top['limit']), 3),
                              '<span class="tag bad">exceeds on %d step%s</span>' % (len(over), 's' * (len(over) != 1))
                              if over else '<span class="tag good">within</span>'])
             out.append('<h3>Crack width per lift (largest over the run)</h3>')
@@ -590,9 +584,9 @@ class Report:
                 check = r['as_check'].strip()
                 ok = check.lower() in ('ok', 'pass', 'sufficient', '1', 'yes', 'true')
                 cls = 'good' if ok else 'bad' if check else ''
-                body.append([esc(r['lift']), fmt(mm2(num(r['as_min'])), 4), fmt(mm2(num(r['as_placed'])), 4),
+                body.append([esc(r['lift']), fmt(num(r['as_min']), 4), fmt(num(r['as_placed']), 4),
                              '<span class="tag %s">%s</span>' % (cls, esc(check)) if check else '\u2013',
-                             fmt(mm(num(r['w_k_max'])), 3), fmt(mm(num(r['w_limit'])), 3)])
+                             fmt(num(r['w_k_max']), 3), fmt(num(r['w_limit']), 3)])
             out.append('<h3>Minimum reinforcement for restraint cracking</h3>')
             out.append(table(['Lift', 'A<sub>s,min</sub> (mm\u00b2)', 'A<sub>s</sub> placed (mm\u00b2)', 'Check',
                               'w<sub>k,max</sub> (mm)', 'Limit (mm)'], body, numeric=(1, 2, 4, 5)))

@@ -180,23 +180,26 @@ class Report(unittest.TestCase):
             w = csv.writer(f)
             w.writerow(['lift', 'verdict', 'index_min', 'where', 'day', 'probability', 'cracked_share', 'max_opening',
                         'w_k_max', 'w_limit', 'as_min', 'as_placed', 'as_check'])
-            w.writerow([1, 'no cracking expected', 1.070, 'joint node 42', 14, 0.35, 0, 0, 0, 0.0003,
-                        0.00081, 0.0024, 'ok'])
-            w.writerow([2, 'cracked through on day 13', 0.978, 'solid element 123', 12.25, 0.55, 0.8, 8.6e-07,
-                        0.00042, 0.0003, 0.00095, 0.0008, 'insufficient'])
-            w.writerow([3, 'cracking likely', 1.138, 'solid element 143', 20, 0.27, 0, 0, 0.0001, 0.0003,
-                        0.00095, 0.0012, 'ok'])
+            # the units of the run's table: openings in m, widths in mm, areas in mm2
+            w.writerow([1, 'no cracking expected', 1.070, 'joint node 42', 14, 0.35, 0, 0, 0, 0.3,
+                        810, 2400, 'ok'])
+            w.writerow([2, 'cracked through on day 13', 0.978, 'solid element 123', 12.25, 0.55, 0.8, 8.6e-04,
+                        0.42, 0.3, 950, 800, 'short'])
+            w.writerow([3, 'cracking likely', 1.138, 'solid element 143', 20, 0.27, 0, 0, 0.1, 0.3,
+                        950, 1200, 'ok'])
         with open(b + '.widths.csv', 'w', newline='') as f:
             w = csv.writer(f)
             w.writerow(['step', 'day', 'lift', 'sigma_s', 'opening', 'w_model', 'w_k', 's_rmax', 'rho_p_eff', 'limit',
                         'exceeds'])
-            for step, day, ws, wk, ex in ((24, 13.0, 180.0, 0.00021, 0), (26, 14.0, 260.0, 0.00042, 1)):
-                w.writerow([step, day, 2, ws, 8.6e-07, 1.7e-06, wk, 0.21, 0.012, 0.0003, ex])
+            for step, day, ws, wk, ex in ((24, 13.0, 180.0, 0.21, 0), (26, 14.0, 260.0, 0.42, 1)):
+                w.writerow([step, day, 2, ws, 8.6e-04, 1.72, wk, 210.0, 0.012, 0.3, ex])
         path = make_report(b, '--out', os.path.join(d, 'tables.html'), '--no-render')
         source, page = self.check_page(path, 'report-tables')
         self.assertNotIn('not computed by this run', page)
         self.assertIn('cracked through on day 13', page)
-        self.assertIn('insufficient', page)
+        self.assertIn('short', page)
+        self.assertIn('<td class="num">0.86</td>', page)  # the opening of lift 2, 8.6e-4 m, in mm
+        self.assertIn('<td class="num">210</td>', page)  # s_r,max as the table gives it, in mm
         self.assertIn('exceeds on 1 step', page)
         self.assertRegex(page, r'<td class="num">0\.42</td>')  # w_k max of lift 2 in mm
         self.assertIn('None were recorded', page)  # no --messages
