@@ -1,11 +1,14 @@
 #include "results/summary.hpp"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <limits>
 
+#include "io/records.hpp"
+
 namespace ts::results {
+
+using io::printed;
 
 namespace {
 
@@ -29,18 +32,8 @@ void first(Extreme& x, double value, int where, const StepView& v) {
     if (x.where == 0) x = Extreme{value, where, v.step, v.day};
 }
 
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...) {
-    char buf[1024];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return buf;
-}
-
 // "node 57 at (1.2, 1.2)"
-std::string nodePlace(const ModelStore& S, int j) { return format("node %d at (%g, %g)", j, S.XS(j), S.YS(j)); }
+std::string nodePlace(const ModelStore& S, int j) { return printed("node %d at (%g, %g)", j, S.XS(j), S.YS(j)); }
 
 // "element 98 (section element 20, layer 2) centred at (1.2, 1.3)"
 std::string elementPlace(const ModelStore& S, int e) {
@@ -50,19 +43,19 @@ std::string elementPlace(const ModelStore& S, int e) {
         x += S.XS(S.KON(i, k)) / 4.0;
         y += S.YS(S.KON(i, k)) / 4.0;
     }
-    return format("element %d (section element %d, layer %d) centred at (%g, %g)", e, k, layer, x, y);
+    return printed("element %d (section element %d, layer %d) centred at (%g, %g)", e, k, layer, x, y);
 }
 
-std::string when(const Extreme& x) { return format("on day %.3f (step %d)", x.day, x.step); }
+std::string when(const Extreme& x) { return printed("on day %.3f (step %d)", x.day, x.step); }
 
 std::string indexLine(const char* what, const Extreme& x, const std::string& place) {
-    if (x.where == 0) return format("  %s: no tensile stress in a placed lift\n", what);
-    return format("  %s: %.3f at %s %s\n", what, x.value, place.c_str(), when(x).c_str());
+    if (x.where == 0) return printed("  %s: no tensile stress in a placed lift\n", what);
+    return printed("  %s: %.3f at %s %s\n", what, x.value, place.c_str(), when(x).c_str());
 }
 
 int sectionElement(const ModelStore& S, int e) { return (e - 1) % S.IELS + 1; }
 
-std::string percent(double share) { return format("%.1f %%", 100.0 * share); }
+std::string percent(double share) { return printed("%.1f %%", 100.0 * share); }
 
 std::string placeOf(const ModelStore& S, const LiftVerdict& v) {
     return v.joint ? "joint " + nodePlace(S, v.where) : "solid " + elementPlace(S, v.where);
@@ -70,27 +63,27 @@ std::string placeOf(const ModelStore& S, const LiftVerdict& v) {
 
 std::string liftLine(const ModelStore& S, const RunRecord& r, const LiftVerdict& v, const std::string& indent) {
     const LiftRecord& L = r.lifts[static_cast<std::size_t>(v.lift)];
-    std::string t = indent + format("lift %d: %s", v.lift, kindName(v.kind));
+    std::string t = indent + printed("lift %d: %s", v.lift, kindName(v.kind));
     if (v.kind == LiftVerdict::Kind::Through)
-        t += format(" on day %.3f: %s of its joint area open (largest share %s on day %.3f, %s at the end)",
+        t += printed(" on day %.3f: %s of its joint area open (largest share %s on day %.3f, %s at the end)",
                     L.through.day, percent(L.through.value).c_str(), percent(L.share.value).c_str(), L.share.day,
                     percent(L.lastShare).c_str());
     t += ": ";
     if (std::isnan(v.index))
         t += "no tensile stress while placed";
     else
-        t += format("I_min %.3f at %s on day %.3f, crack probability %.2f", v.index, placeOf(S, v).c_str(), v.day,
+        t += printed("I_min %.3f at %s on day %.3f, crack probability %.2f", v.index, placeOf(S, v).c_str(), v.day,
                     v.probability);
     if (v.kind == LiftVerdict::Kind::Likely && L.crack.where != 0)
-        t += format("; part of its joint open from day %.3f, largest share %s on day %.3f", L.crack.day,
+        t += printed("; part of its joint open from day %.3f, largest share %s on day %.3f", L.crack.day,
                     percent(L.share.value).c_str(), L.share.day);
     if (v.kind != LiftVerdict::Kind::None && L.opening.where != 0)
-        t += format("; largest opening %.3g m at node %d on day %.3f", L.opening.value, L.opening.where, L.opening.day);
+        t += printed("; largest opening %.3g m at node %d on day %.3f", L.opening.value, L.opening.where, L.opening.day);
     return t + "\n";
 }
 
 std::string widthLines(const RunRecord& r, const std::string& indent) {
-    std::string t = indent + format("crack widths at the joint (limit %g mm; w = 2 x opening, w_k by EN 1992-1-1 7.3.4):",
+    std::string t = indent + printed("crack widths at the joint (limit %g mm; w = 2 x opening, w_k by EN 1992-1-1 7.3.4):",
                                     r.options.widthLimit);
     bool any = false, unknown = false;
     for (std::size_t g = 1; g < r.lifts.size(); ++g) {
@@ -98,13 +91,13 @@ std::string widthLines(const RunRecord& r, const std::string& indent) {
         if (L.crack.where == 0) continue;
         any = true;
         unknown = unknown || L.wkUnknown;
-        t += "\n" + indent + format("  lift %zu: w %.3g mm on day %.3f", g, L.wModel.value, L.wModel.day);
+        t += "\n" + indent + printed("  lift %zu: w %.3g mm on day %.3f", g, L.wModel.value, L.wModel.day);
         if (L.wk.where != 0)
-            t += format(", w_k %.3g mm on day %.3f (sigma_s %.1f MPa, s_r,max %.0f mm, rho_p,eff %.4f)", L.wk.value,
+            t += printed(", w_k %.3g mm on day %.3f (sigma_s %.1f MPa, s_r,max %.0f mm, rho_p,eff %.4f)", L.wk.value,
                         L.wk.day, L.wkSigma, r.sections[g].spacing * 1000.0, r.sections[g].rho);
         else
             t += ", w_k no value";
-        t += L.exceeds.where != 0 ? format(": beyond the limit from day %.3f", L.exceeds.day) : ": within the limit";
+        t += L.exceeds.where != 0 ? printed(": beyond the limit from day %.3f", L.exceeds.day) : ": within the limit";
     }
     if (!any) t += " no crack at the joint of any lift";
     t += "\n";
@@ -125,10 +118,10 @@ std::string reinforcementLines(const RunRecord& r, const std::vector<LiftVerdict
     for (std::size_t g = 1; g < v.size(); ++g) {
         const LiftSection& ls = r.sections[g];
         if (!(v[g].fct > 0.0)) {
-            t += indent + format("  lift %zu: not placed\n", g);
+            t += indent + printed("  lift %zu: not placed\n", g);
             continue;
         }
-        t += indent + format("  lift %zu: A_s,min %.0f mm2 (k %.3f for %.3g m, f_ct,eff %.3g MPa on day %.3f, A_ct %.4g m2, "
+        t += indent + printed("  lift %zu: A_s,min %.0f mm2 (k %.3f for %.3g m, f_ct,eff %.3g MPa on day %.3f, A_ct %.4g m2, "
                              "f_yk %.0f MPa), placed %.0f mm2: %s\n",
                              g, v[g].asMin * 1e6, v[g].k, ls.thickness, v[g].fct, v[g].fctDay, ls.area, ls.yield,
                              v[g].asPlaced * 1e6, v[g].asPlaced >= v[g].asMin ? "ok" : "short");
@@ -262,7 +255,7 @@ std::string verdictText(const ModelStore& S, const RunRecord& r, const std::stri
         const Extreme& x = jointGoverns ? r.joint : r.element;
         const int lift = jointGoverns ? r.nodeLift[static_cast<std::size_t>(x.where)]
                                       : r.elementLift[static_cast<std::size_t>(sectionElement(S, x.where))];
-        t += indent + format("governing crack index %.3f (%s) %s: %s, lift %d\n", x.value,
+        t += indent + printed("governing crack index %.3f (%s) %s: %s, lift %d\n", x.value,
                              x.value < 1.0 ? "below 1: cracking expected" : "1 or more everywhere", when(x).c_str(),
                              jointGoverns ? ("joint " + nodePlace(S, x.where)).c_str() : ("solid " + elementPlace(S, x.where)).c_str(),
                              lift);
@@ -279,8 +272,8 @@ std::string verdictTable(const RunRecord& r) {
     const std::vector<LiftVerdict> v = liftVerdicts(r);
     for (std::size_t g = 1; g < v.size(); ++g) {
         const LiftRecord& L = r.lifts[g];
-        const std::string where = v[g].where == 0 ? "" : format("%s %d", v[g].joint ? "joint node" : "solid element", v[g].where);
-        t += format("%zu,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s\n", g, kindName(v[g].kind), field(v[g].index).c_str(),
+        const std::string where = v[g].where == 0 ? "" : printed("%s %d", v[g].joint ? "joint node" : "solid element", v[g].where);
+        t += printed("%zu,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s\n", g, kindName(v[g].kind), field(v[g].index).c_str(),
                     where.c_str(), v[g].where ? field(v[g].day).c_str() : "", field(v[g].probability).c_str(),
                     field(L.share.where ? L.share.value : 0.0).c_str(),
                     field(L.opening.where ? L.opening.value : 0.0).c_str(),
@@ -293,29 +286,29 @@ std::string verdictTable(const RunRecord& r) {
 }
 
 std::string summaryText(const ModelStore& S, const RunRecord& r, const std::string& name, double seconds) {
-    std::string t = format("thermstress run summary of %s\n\n", name.c_str());
-    t += format("model: %d nodes, %d solid elements (%d per layer, %d layers), %d bars, %d joint springs\n",
+    std::string t = printed("thermstress run summary of %s\n\n", name.c_str());
+    t += printed("model: %d nodes, %d solid elements (%d per layer, %d layers), %d bars, %d joint springs\n",
                 S.NNODE + S.NSNODE + S.NBNODE, S.NEL, S.IELS, S.NLAY, S.NSS, S.NPAIR);
     t += "lifts placed on day:";
     for (int g = 1; g <= S.NGRP; ++g) {
         const int tp = S.IPLC(g) < 1 ? 1 : S.IPLC(g);
-        t += format(" %d: %.3f%s", g, S.TIMES(tp), g < S.NGRP ? "," : "\n");
+        t += printed(" %d: %.3f%s", g, S.TIMES(tp), g < S.NGRP ? "," : "\n");
     }
     if (seconds >= 0.0)
-        t += format("steps: %d, to day %.3f; run time %.2f s\n", r.steps, r.lastDay, seconds);
+        t += printed("steps: %d, to day %.3f; run time %.2f s\n", r.steps, r.lastDay, seconds);
     else
-        t += format("steps: %d of %d written, to day %.3f; the run has not ended\n", r.steps, S.NSTEP, r.lastDay);
+        t += printed("steps: %d of %d written, to day %.3f; the run has not ended\n", r.steps, S.NSTEP, r.lastDay);
 
     t += "\nverdict (crack index: tensile strength / tensile stress; below 1 cracking is expected)\n";
     t += verdictText(S, r, "");
 
     t += "\ncrack index by lift\n";
     if (r.joint.where != 0)
-        t += format("lowest joint crack index: %s, lift %d, %s: crack index %.3f\n", nodePlace(S, r.joint.where).c_str(),
+        t += printed("lowest joint crack index: %s, lift %d, %s: crack index %.3f\n", nodePlace(S, r.joint.where).c_str(),
                     r.nodeLift[static_cast<std::size_t>(r.joint.where)], when(r.joint).c_str(), r.joint.value);
     for (int g = 1; g < static_cast<int>(r.lifts.size()); ++g) {
         const LiftRecord& L = r.lifts[static_cast<std::size_t>(g)];
-        t += format("lift %d\n", g);
+        t += printed("lift %d\n", g);
         t += indexLine("joint", L.joint, L.joint.where ? nodePlace(S, L.joint.where) : "");
         t += indexLine("solid", L.element, L.element.where ? elementPlace(S, L.element.where) : "");
     }
@@ -325,25 +318,25 @@ std::string summaryText(const ModelStore& S, const RunRecord& r, const std::stri
     for (std::size_t j = 1; j < r.firstCracked.size(); ++j)
         if (r.firstCracked[j] != 0) {
             ++cracked;
-            list += format(" %zu (step %d)", j, r.firstCracked[j]);
+            list += printed(" %zu (step %d)", j, r.firstCracked[j]);
         }
-    t += format("\ncracked joint springs: %d of %d\n", cracked, S.NPAIR);
+    t += printed("\ncracked joint springs: %d of %d\n", cracked, S.NPAIR);
     if (cracked != 0) t += "  node (step it left its elastic line):" + list + "\n";
     if (r.opening.where != 0)
-        t += format("  largest crack opening %.4g at %s %s\n", r.opening.value, nodePlace(S, r.opening.where).c_str(),
+        t += printed("  largest crack opening %.4g at %s %s\n", r.opening.value, nodePlace(S, r.opening.where).c_str(),
                     when(r.opening).c_str());
 
     t += "\nbar stresses in the layer next to the joint\n";
     if (r.barMax.where == 0) {
         t += "  no bars\n";
     } else {
-        t += format("  largest %.4g in bar %d %s\n", r.barMax.value, r.barMax.where, when(r.barMax).c_str());
-        t += format("  smallest %.4g in bar %d %s\n", r.barMin.value, r.barMin.where, when(r.barMin).c_str());
+        t += printed("  largest %.4g in bar %d %s\n", r.barMax.value, r.barMax.where, when(r.barMax).c_str());
+        t += printed("  smallest %.4g in bar %d %s\n", r.barMin.value, r.barMin.where, when(r.barMin).c_str());
     }
 
     t += "\nsteps that did not converge:";
     if (r.notConverged.empty()) t += " none";
-    for (const auto& [step, day] : r.notConverged) t += format(" %d (day %.3f)", step, day);
+    for (const auto& [step, day] : r.notConverged) t += printed(" %d (day %.3f)", step, day);
     t += "\n";
     if (!r.notConverged.empty() && r.options.initialIteration)
         t += "  their results are not in equilibrium: " + r.options.autoHint +
@@ -352,7 +345,7 @@ std::string summaryText(const ModelStore& S, const RunRecord& r, const std::stri
     if (r.aboveEnvelope == 0)
         t += "\ninternal check: no joint spring carried more than its law's envelope allows\n";
     else
-        t += format("\ninternal check: FAILED: %d times a joint spring carried more than its law's envelope allows; "
+        t += printed("\ninternal check: FAILED: %d times a joint spring carried more than its law's envelope allows; "
                     "the first at %s %s: %.4g against %.4g (a fault of the joint law; the results are not to be trusted)\n",
                     r.aboveEnvelope, nodePlace(S, r.envelopeFault.where).c_str(), when(r.envelopeFault).c_str(),
                     r.envelopeFault.value, r.envelopeValue);
@@ -363,11 +356,11 @@ std::string shortSummary(const ModelStore& S, const RunRecord& r, const std::str
     std::string t = verdictText(S, r, "");
     int cracked = 0;
     for (std::size_t j = 1; j < r.firstCracked.size(); ++j) cracked += r.firstCracked[j] != 0;
-    t += format("cracked joint springs: %d of %d; steps that did not converge: %zu of %d\n", cracked, S.NPAIR,
+    t += printed("cracked joint springs: %d of %d; steps that did not converge: %zu of %d\n", cracked, S.NPAIR,
                 r.notConverged.size(), r.steps);
     if (!r.notConverged.empty() && r.options.initialIteration) t += "  " + r.options.autoHint + "\n";
     if (r.aboveEnvelope != 0)
-        t += format("internal check FAILED: %d times a joint spring carried more than its law's envelope allows (see the summary)\n",
+        t += printed("internal check FAILED: %d times a joint spring carried more than its law's envelope allows (see the summary)\n",
                     r.aboveEnvelope);
     return t + "summary: " + sumPath + "\n";
 }

@@ -13,41 +13,15 @@
 #include <sstream>
 
 #include "e2e/case_files.hpp"
+#include "support/csv_rows.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Row = std::map<std::string, std::string>;
-
-std::vector<Row> readCsv(const fs::path& file) {
-    std::ifstream in(file);
-    std::vector<Row> rows;
-    std::string line;
-    std::vector<std::string> head;
-    auto split = [](const std::string& l) {
-        std::vector<std::string> f;
-        std::stringstream ss(l);
-        std::string x;
-        while (std::getline(ss, x, ',')) f.push_back(x);
-        if (!l.empty() && l.back() == ',') f.emplace_back();
-        return f;
-    };
-    if (std::getline(in, line)) head = split(line);
-    while (std::getline(in, line)) {
-        const auto f = split(line);
-        Row r;
-        for (std::size_t i = 0; i < head.size(); ++i) r[head[i]] = i < f.size() ? f[i] : "";
-        rows.push_back(r);
-    }
-    return rows;
-}
-
-double num(const Row& r, const std::string& key) {
-    const auto it = r.find(key);
-    if (it == r.end()) throw std::runtime_error("no column " + key);
-    return it->second.empty() ? std::nan("") : std::stod(it->second);
-}
+using Row = ts::test_support::CsvRow;
+const auto& readCsv = ts::test_support::readCsvRows;
+const auto& num = ts::test_support::csvNumber;
 
 // Debian's interpreter, where its packages (python3-vtk9, python3-matplotlib) live.
 std::string python() { return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }

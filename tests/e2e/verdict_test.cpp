@@ -10,39 +10,15 @@
 #include <sstream>
 
 #include "e2e/case_files.hpp"
+#include "support/csv_rows.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Row = std::map<std::string, std::string>;
-
-std::vector<Row> readCsv(const fs::path& file) {
-    std::ifstream in(file);
-    std::vector<Row> rows;
-    std::vector<std::string> head;
-    auto split = [](const std::string& l) {
-        std::vector<std::string> f;
-        std::stringstream ss(l);
-        for (std::string x; std::getline(ss, x, ',');) f.push_back(x);
-        if (!l.empty() && l.back() == ',') f.emplace_back();
-        return f;
-    };
-    std::string line;
-    if (std::getline(in, line)) head = split(line);
-    while (std::getline(in, line)) {
-        const auto f = split(line);
-        Row r;
-        for (std::size_t i = 0; i < head.size(); ++i) r[head[i]] = i < f.size() ? f[i] : "";
-        rows.push_back(r);
-    }
-    return rows;
-}
-
-double num(const Row& r, const std::string& key) {
-    const std::string& v = r.at(key);
-    return v.empty() ? std::nan("") : std::stod(v);
-}
+using Row = ts::test_support::CsvRow;
+const auto& readCsv = ts::test_support::readCsvRows;
+const auto& num = ts::test_support::csvNumber;
 
 // One lift, 1.0 m wide and 0.4 m high, cooled by 15 K in step 1 and 1 K more
 // in step 2 under load factors 0.5: the restraint, 0.5 E alpha dT = 2.25 MPa
