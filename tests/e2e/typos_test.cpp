@@ -81,6 +81,7 @@ TEST(Typos, EachSlipIsNamedWithItsFieldAndWhatItWasReadAs) {
         const char* name;
         Edit edit;
         std::vector<std::string> expected;  // after "WARNING in <file>, line <n>, columns <a>-<b>: "
+        std::vector<Edit> alongside = {};   // further fields typed with it, named by no message checked
     };
     const Case cases[] = {
         {"temperature in the expansion field", {".cpi", 14, 23, 32, "22.89"},
@@ -110,12 +111,19 @@ TEST(Typos, EachSlipIsNamedWithItsFieldAndWhatItWasReadAs) {
         // a joint strength without limit is written so: no message
         {"strength without limit", {".cpi", -12, 16, 25, "1.E20"}, {}},
         {"no slip", {".cpi", 14, 23, 32, "0.00001"}, {}},
+        // the lowest row of nodes (1-3, lines 4-6 of the .cm) lifted by a sign for a point: the
+        // section stays made of rectangles
+        {"sign for a point in a coordinate", {".cm", 4, 21, 30, "1.-6"},
+         {"\"1.-6\" has a sign inside the number, which is read as an exponent without its letter: it reads as 1e-06",
+          "the coordinate YS(1) \"1.-6\" reads as 1e-06, less than 1/10000 of the section's size 0.2"},
+         {{".cm", 5, 21, 30, "1.-6"}, {".cm", 6, 21, 30, "1.-6"}}},
     };
     for (const Case& tc : cases) {
         const CaseSpec c = member("typo");
         const fs::path dir = e2e::freshDir(std::string("typo-") + tc.name);
         e2e::writeCase(c, dir);
         const int line = applyEdit(dir, c.base, tc.edit);
+        for (const Edit& e : tc.alongside) applyEdit(dir, c.base, e);
         const e2e::RunResult r = e2e::runProgram(dir, {c.base});
         const std::string at = c.base + tc.edit.ext + ", line " + std::to_string(line) + ", columns " +
                                std::to_string(tc.edit.firstColumn) + "-" + std::to_string(tc.edit.lastColumn) + ": ";
