@@ -101,6 +101,10 @@ void readAmbient(KeyTable& top, HeatCase& c) {
             }
             const double day = *(*r)[0].value<double>();
             const double T = *(*r)[1].value<double>();
+            if (!std::isfinite(day) || !std::isfinite(T)) {
+                input::reject(air->where(row.source(), "table"),
+                              "not a finite number in the row [" + number(day) + ", " + number(T) + "]");
+            }
             if (!c.ambient.table.empty() && day <= c.ambient.table.back().first) {
                 input::reject(air->where(row.source(), "table"), "days must increase from row to row");
             }

@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "io/fatal.hpp"
 #include "model/section.hpp"
 
 namespace ts {
@@ -66,7 +69,166 @@ std::string strengthWarning(const ModelStore& S, const std::string& base, const 
            "lift a small positive floor (see docs/modelling.md).";
 }
 
+// The typing-slip warnings, each field named once.
+class TypoList {
+public:
+    void add(const io::InputFile& file, const io::FieldRead& r, const std::string& what, const std::string& why) {
+        const std::string at = r.where(file.name());
+        if (!said_.insert(at).second) return;
+        const std::string text = r.text.empty() ? "(blank)" : "\"" + r.text + "\"";
+        out_.push_back("WARNING in " + at + ": " + what + " " + text + " reads as " + general(r.value) + ", " + why);
+    }
+    std::vector<std::string> take() { return std::move(out_); }
+
+private:
+    std::vector<std::string> out_;
+    std::set<std::string> said_;
+};
+
+std::string modulusRange() {
+    return "outside " + general(MODULUS_LOW) + " ... " + general(MODULUS_HIGH) +
+           " (MPa, the unit of the strengths); a number of another field or another unit?";
+}
+
+// A length against the section's size: beyond SIZE_RATIO times it, or
+// non-zero and below its inverse.
+std::string sizeSlip(double v, double size) {
+    const double a = std::abs(v);
+    if (a > SIZE_RATIO * size)
+        return "more than " + general(SIZE_RATIO) + " times the section's size " + general(size) +
+               " (its larger side); a number of another field or another unit?";
+    if (a > 0.0 && a < size / SIZE_RATIO)
+        return "less than 1/" + general(SIZE_RATIO) + " of the section's size " + general(size) +
+               " (its larger side); a number of another field or another unit?";
+    return {};
+}
+
+void expansionSlips(const ModelStore& S, const io::InputFile& cpi, TypoList& list) {
+    const io::FieldRead* r = cpi.whereRead(&S.ALPHA0);
+    if (r == nullptr || (S.ALPHA0 >= EXPANSION_LOW && S.ALPHA0 <= EXPANSION_HIGH)) return;
+    list.add(cpi, *r, "the expansion coefficient ALPHA0",
+             "outside " + general(EXPANSION_LOW) + " ... " + general(EXPANSION_HIGH) +
+                 " per degree, where concrete and steel lie; a number of another field or another unit?");
+}
+
+void lengthSlips(const ModelStore& S, const FileSet& F, TypoList& list) {
+    const JointFace face = jointFace(S);
+    const double size = std::max(face.extentY, face.extentZ);
+    if (!(size > 0.0) || !std::isfinite(size)) return;
+    if (F.par) {
+        const io::FieldRead* r = F.par->whereRead(&S.THK);
+        if (r != nullptr) {
+            const std::string why = sizeSlip(S.THK, size);
+            if (!why.empty()) list.add(*F.par, *r, "the member length THK", why);
+        }
+    }
+    if (F.cm) {
+        // node i on line 3 + i, XS in columns 11-20, YS in 21-30
+        for (int i = 1; i <= S.NPT; ++i) {
+            const double xy[2] = {S.XS(i), S.YS(i)};
+            for (int c = 0; c < 2; ++c) {
+                const std::string why = sizeSlip(xy[c], size);
+                if (why.empty()) continue;
+                io::FieldRead r;
+                r.line = 3 + i;
+                r.col = 10 + 10 * static_cast<std::size_t>(c);
+                r.width = 10;
+                r.text = F.cm->fieldText(r.line, r.col, r.width);
+                r.value = xy[c];
+                list.add(*F.cm, r, std::string(c == 0 ? "the coordinate XS(" : "the coordinate YS(") +
+                                       std::to_string(i) + ")", why);
+            }
+        }
+    }
+    if (F.bar) {
+        for (int b = 1; b <= S.NSS; ++b) {
+            const std::pair<const double*, const char*> xy[2] = {{&S.BX(b), "the bar position BX("},
+                                                                 {&S.BY(b), "the bar position BY("}};
+            for (const auto& [p, name] : xy) {
+                const io::FieldRead* r = F.bar->whereRead(p);
+                if (r == nullptr) continue;
+                const std::string why = sizeSlip(*p, size);
+                if (!why.empty()) list.add(*F.bar, *r, name + std::to_string(b) + ")", why);
+            }
+        }
+    }
+}
+
+void modulusSlips(const ModelStore& S, const io::InputFile& cpi, TypoList& list) {
+    if (S.NSS > 0) {
+        const io::FieldRead* r = cpi.whereRead(&S.ES);
+        if (r != nullptr && !(S.ES >= MODULUS_LOW && S.ES <= MODULUS_HIGH))
+            list.add(cpi, *r, "the bars' modulus ES", modulusRange());
+    }
+    for (int g = 1; g <= S.NGRP; ++g) {
+        const int placed = std::max(S.IPLC(g), 1);
+        double earlier = 0.0, largest = 0.0;
+        int earlierPoint = 0, largestPoint = 0;
+        for (int k = 1; k <= S.NTIM; ++k) {
+            const double E = S.ETAB(g, k);
+            const io::FieldRead* r = cpi.whereRead(&S.ETAB(g, k));
+            const std::string name = "the modulus ETAB(" + std::to_string(g) + ", " + std::to_string(k) + ")";
+            if (r != nullptr && k >= placed && earlier > 0.0 && E < MODULUS_DROP * earlier) {
+                list.add(cpi, *r, name,
+                         "although lift " + std::to_string(g) + " was placed at time point " + std::to_string(placed) +
+                             " and had a modulus of " + general(earlier) + " at time point " +
+                             std::to_string(earlierPoint) +
+                             (E == 0.0 ? " (0 stands for a lift not yet placed, and is used as 0.001)"
+                                       : " (a modulus does not fall with age)"));
+            } else if (r != nullptr && E > MODULUS_HIGH) {
+                list.add(cpi, *r, name, modulusRange());
+            }
+            if (k >= placed && E > earlier) {
+                earlier = E;
+                earlierPoint = k;
+            }
+            if (E > largest) {
+                largest = E;
+                largestPoint = k;
+            }
+        }
+        // a whole table below the range: another unit (GPa?)
+        if (largest > 0.0 && largest < MODULUS_LOW) {
+            if (const io::FieldRead* r = cpi.whereRead(&S.ETAB(g, largestPoint)))
+                list.add(cpi, *r, "the largest modulus of lift " + std::to_string(g) + ", ETAB(" +
+                                      std::to_string(g) + ", " + std::to_string(largestPoint) + "),",
+                         modulusRange());
+        }
+    }
+}
+
+// Values of io::HUGE_READ or more in any field but a joint strength.
+void hugeSlips(const ModelStore& S, const FileSet& F, TypoList& list) {
+    std::unordered_set<const double*> strengths;
+    for (int g = 1; g <= S.NGRP; ++g) {
+        for (int k = 1; k <= S.NTIM; ++k) {
+            strengths.insert(&S.QTAB(g, k));
+        }
+    }
+    for (const io::InputFile* f : {F.cpi.get(), F.cm.get(), F.bar.get(), F.par.get()}) {
+        if (f == nullptr) continue;
+        for (const io::FieldRead& r : f->hugeValues()) {
+            if (strengths.count(r.target) != 0) continue;
+            list.add(*f, r, "the field",
+                     "a magnitude of " + general(io::HUGE_READ) +
+                         " or more, which no length, modulus, time or temperature of a member has "
+                         "(only a joint strength without limit is written so)");
+        }
+    }
+}
+
 }  // namespace
+
+std::vector<std::string> typoWarnings(const ModelStore& S, const FileSet& F) {
+    TypoList list;
+    if (F.cpi) {
+        expansionSlips(S, *F.cpi, list);
+        modulusSlips(S, *F.cpi, list);
+    }
+    lengthSlips(S, F, list);
+    hugeSlips(S, F, list);
+    return list.take();
+}
 
 JointFace jointFace(const ModelStore& S) {
     JointFace f;
@@ -177,6 +339,11 @@ std::vector<std::string> conventionWarnings(const ModelStore& S, const std::stri
     for (const LowStrength& w : lowJointStrengths(S, LOW_STRENGTH_FRACTION))
         out.push_back(strengthWarning(S, base, w));
     return out;
+}
+
+void warnConventions(const ModelStore& S, const FileSet& F) {
+    for (const std::string& w : typoWarnings(S, F)) warn(w);
+    warnConventions(S, F.base);
 }
 
 void warnConventions(const ModelStore& S, const std::string& base) {

@@ -10,9 +10,19 @@
 // - A joint spring that yields keeps the strength of that moment for good: a
 //   lift whose strength is 0 (or nearly so) at a time point of a step freezes
 //   its springs at that strength for the rest of the run.
+//
+// The numbers a typing slip makes are checked there too, each warned with the
+// file, line and columns of its field and what the field was read as: an
+// expansion coefficient outside EXPANSION_LOW..EXPANSION_HIGH, a member length
+// or section coordinate beyond SIZE_RATIO times the section's size or below
+// its inverse, a modulus that drops to 0 (or by MODULUS_DROP) after its lift
+// was placed or lies outside MODULUS_LOW..MODULUS_HIGH, and any value of
+// io::HUGE_READ or more but a joint strength (a strength without limit is
+// written so).
 #include <string>
 #include <vector>
 
+#include "model/file_set.hpp"
 #include "model/step_model.hpp"
 #include "model/store.hpp"
 
@@ -79,10 +89,29 @@ struct LowStrength {
 // later one.  Empty when the joint springs never yield (PKN <= 0).
 std::vector<LowStrength> lowJointStrengths(const ModelStore& S, double fraction);
 
+// Thermal expansion per degree of concrete and steel lies well inside these.
+inline constexpr double EXPANSION_LOW = 1e-7;
+inline constexpr double EXPANSION_HIGH = 1e-4;
+// A member length or a coordinate beyond this many times the section's size
+// (its larger side), or a non-zero one below its inverse.
+inline constexpr double SIZE_RATIO = 1e4;
+// Moduli in MPa (N/mm2), the unit of the strengths and stresses: from the
+// first hours of a lift's concrete to steel, with room on either side.
+inline constexpr double MODULUS_LOW = 10.0;
+inline constexpr double MODULUS_HIGH = 1e6;
+// A placed lift's modulus that falls below this fraction of an earlier one.
+inline constexpr double MODULUS_DROP = 0.01;
+
+// The warnings of numbers that are surely typing slips, for the files read by
+// the input stage (F.cpi, F.cm, F.bar, F.par, each still open).
+std::vector<std::string> typoWarnings(const ModelStore& S, const FileSet& F);
+
 // The warning texts for the store after the input stage; base names the files.
 std::vector<std::string> conventionWarnings(const ModelStore& S, const std::string& base);
 
-// Writes the warnings to standard error.
+// Writes the warnings to standard error: the typing slips first, then the
+// conventions.
 void warnConventions(const ModelStore& S, const std::string& base);
+void warnConventions(const ModelStore& S, const FileSet& F);
 
 }  // namespace ts

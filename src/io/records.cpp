@@ -479,6 +479,16 @@ bool impliedDecimalsMatter(const Field& f, const std::string& s, double v) {
     return v != 0.0 && std::isfinite(v);
 }
 
+// A sign after a digit or the point with no exponent letter before it: the
+// sign starts an exponent ("24.-5" is 24.E-5).
+bool signIsExponent(const std::string& s) {
+    for (std::size_t p = 1; p < s.size(); ++p) {
+        if (s[p] != '+' && s[p] != '-') continue;
+        return isDigit(s[p - 1]) || s[p - 1] == '.';
+    }
+    return false;
+}
+
 // Reads one numeric field into an int or double target.
 void readNumber(InputFile& in, const Field& f, std::string_view raw, std::size_t col,
                 const Target& t) {
@@ -507,8 +517,11 @@ void readNumber(InputFile& in, const Field& f, std::string_view raw, std::size_t
         v = parseReal(s, f.decimals);
     }
     if (!v) badField(in, col, f.width, expectedText(f, false), raw);
+    const auto width = static_cast<std::size_t>(f.width);
     if (f.kind != Field::Kind::Int && impliedDecimalsMatter(f, s, *v))
-        in.noteImpliedDecimals(col, static_cast<std::size_t>(f.width), s, *v, f.decimals);
+        in.noteImpliedDecimals(col, width, s, *v, f.decimals);
+    if (f.kind != Field::Kind::Int && signIsExponent(s)) in.noteSignExponent(col, width, s, *v);
+    in.noteRead(*dp, col, width, s, *v);
     **dp = *v;
 }
 
@@ -567,6 +580,51 @@ void InputFile::noteImpliedDecimals(std::size_t col, std::size_t width, std::str
       << " digits of the field are decimals); write the point if another value is meant";
     if (impliedDecimals_ == shown) m << " (further fields of this file without a point are not listed)";
     warn(m.str());
+}
+
+void InputFile::noteSignExponent(std::size_t col, std::size_t width, std::string_view text, double value) {
+    constexpr int shown = 5;
+    ++signExponents_;
+    if (signExponents_ > shown) return;
+    std::ostringstream m;
+    m << "WARNING in " << name_ << ", line " << line_ << ", columns " << col + 1 << "-" << col + width << ": \""
+      << text << "\" has a sign inside the number, which is read as an exponent without its letter: it reads as "
+      << value << "; write the E if that is meant (\"1.5E-5\"), or mend the field";
+    if (signExponents_ == shown) m << " (further such fields of this file are not listed)";
+    warn(m.str());
+}
+
+void InputFile::noteRead(const double* target, std::size_t col, std::size_t width, std::string_view text,
+                         double value) {
+    FieldRead r{line_, col, width, std::string(text), value, target};
+    if (std::fabs(value) >= HUGE_READ) huge_.push_back(r);
+    reads_[target] = std::move(r);
+}
+
+const FieldRead* InputFile::whereRead(const double* target) const {
+    const auto it = reads_.find(target);
+    return it == reads_.end() ? nullptr : &it->second;
+}
+
+std::string InputFile::fieldText(int n, std::size_t col, std::size_t width) const {
+    if (n < 1) return {};
+    std::size_t pos = 0;
+    for (int i = 1; i < n; ++i) {
+        pos = text_.find('\n', pos);
+        if (pos == std::string::npos) return {};
+        ++pos;
+    }
+    if (pos > text_.size()) return {};
+    std::size_t end = text_.find('\n', pos);
+    if (end == std::string::npos) end = text_.size();
+    std::string line = text_.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return stripBlanks(columns(line, col, width));
+}
+
+std::string FieldRead::where(const std::string& file) const {
+    return file + ", line " + std::to_string(line) + ", columns " + std::to_string(col + 1) + "-" +
+           std::to_string(col + width);
 }
 
 void InputFile::skip(int n) {
@@ -628,6 +686,8 @@ void InputFile::readList(std::span<const Target> targets) {
             } else if (auto* dp = std::get_if<double*>(&t)) {
                 auto v = parseReal(tok, 0);
                 if (!v) badField(*this, start, tok.size(), "a number", tok);
+                if (signIsExponent(std::string(tok))) noteSignExponent(start, tok.size(), tok, *v);
+                noteRead(*dp, start, tok.size(), tok, *v);
                 **dp = *v;
             } else {
                 throw std::invalid_argument("a free-form read takes numbers only");

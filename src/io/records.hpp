@@ -27,13 +27,20 @@
 // file, the line, the columns, what was expected and, when the reader has
 // named it, the block being read.  A real read without a decimal point whose
 // implied decimals change its value is reported on standard error with the
-// value it became (the first few of each file).
+// value it became (the first few of each file), and so is a real whose sign
+// inside the number is read as an exponent without its letter ("24.-5" reads
+// as 0.00024).
+//
+// An input file remembers where each real it read into a place came from (the
+// last read into that place), and every real of 1e20 or more, so that checks
+// made after the whole input is read can name the line and columns.
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -78,6 +85,23 @@ std::string printed(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string formatFixed(double v, int width, int decimals);
 std::string formatExp(double v, int width, int decimals);
 
+// A real read of this magnitude or more is kept for the checks after the
+// input (no length, modulus or temperature comes near it).
+inline constexpr double HUGE_READ = 1e20;
+
+// Where a real was read: line, first column (0-based), width and the field's
+// text without blanks; value is what it was read as.
+struct FieldRead {
+    int line = 0;
+    std::size_t col = 0;
+    std::size_t width = 0;
+    std::string text;
+    double value = 0.0;
+    const double* target = nullptr;
+    // "<file>, line <n>, columns <a>-<b>"
+    std::string where(const std::string& file) const;
+};
+
 // A sequential text file opened for reading, with line tracking for messages.
 class InputFile {
 public:
@@ -112,6 +136,19 @@ public:
     // text, value); called by the field reader.
     void noteImpliedDecimals(std::size_t col, std::size_t width, std::string_view text, double value,
                              int decimals);
+    // Notes a real whose sign inside the number was read as an exponent
+    // without its letter; called by the field reader.
+    void noteSignExponent(std::size_t col, std::size_t width, std::string_view text, double value);
+
+    // Where the last real read into target came from; null if none was.
+    const FieldRead* whereRead(const double* target) const;
+    // Every real read whose magnitude is 1e20 or more, in the order read.
+    const std::vector<FieldRead>& hugeValues() const { return huge_; }
+    // The columns [col, col + width) of line n (1-based) as they stand in the
+    // file, blanks removed; empty beyond the file or the line.
+    std::string fieldText(int n, std::size_t col, std::size_t width) const;
+    // Remembers a real read into target (the field reader calls it).
+    void noteRead(const double* target, std::size_t col, std::size_t width, std::string_view text, double value);
 
 private:
     InputFile(std::string name, std::string text);
@@ -125,6 +162,9 @@ private:
     std::string cur_;
     std::string block_;
     int impliedDecimals_ = 0;  // reals read with implied decimals so far
+    int signExponents_ = 0;    // reals read with a sign as their exponent letter so far
+    std::unordered_map<const double*, FieldRead> reads_;
+    std::vector<FieldRead> huge_;
 };
 
 // A sequential text file written from its start.  Every open OutputFile is

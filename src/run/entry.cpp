@@ -87,7 +87,7 @@ int runAnalysis(const RunOptions& options, const StepObserver& afterStep, const 
 
     FileSet F;
     RDINP(S, F, S.NAM);
-    warnConventions(S, F.base);
+    warnConventions(S, F);
 
     // the temperature history, read back from its start
     auto tpe = io::InputFile::open(F.tpePath);

@@ -78,6 +78,11 @@ TEST(HeatBadInput, StopsNamingFileLineAndKeyAndWritesNothing) {
         {"time point outside the history", 1, [] { return replaced(GOOD_KEYWORDS, "[7, 12]", "[3, 12]"); }, nullptr,
          "INPUT ERROR in case.toml, line 14, key ambient.table: the table covers days 0 to 3, the time points run "
          "from day 0 to day 7"},
+        // a table row takes the same finiteness check as every single value
+        {"NaN in an ambient row", 1, [] { return replaced(GOOD_KEYWORDS, "[7, 12]", "[7, nan]"); }, nullptr,
+         "INPUT ERROR in case.toml, line 14, key ambient.table: not a finite number in the row [7, nan]"},
+        {"infinite day in an ambient row", 1, [] { return replaced(GOOD_KEYWORDS, "[7, 12]", "[inf, 12]"); },
+         nullptr, "INPUT ERROR in case.toml, line 14, key ambient.table: not a finite number in the row [inf, 12]"},
         {"syntax", 1, [] { return replaced(GOOD_KEYWORDS, "q_inf = 40", "q_inf = = 40"); }, nullptr,
          "INPUT ERROR in case.toml, line 10:"},
         {"placing outside the time points", 1, [] { return GOOD_KEYWORDS; },

@@ -276,5 +276,35 @@ TEST(Read, OpenReadsAFileFromDisk) {
     EXPECT_EQ(nelc, 3);
 }
 
+// The reader remembers where each real came from, for the checks made after
+// the whole input is read, and names a sign read as an exponent at once.
+TEST(ReadWhere, RemembersTheFieldOfEachRealAndNamesASignExponent) {
+    auto in = InputFile::fromText("f.cpi", "title\n          24.-5     1.E25\n 0-00001\n");
+    double a = 0, b = 0, c = 0;
+    in->skip();
+    ::testing::internal::CaptureStderr();
+    in->read("5X,2F10.3", {&a, &b});
+    in->read("F8.3", {&c});
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_DOUBLE_EQ(a, 0.00024);
+    EXPECT_EQ(c, 0.0);
+    EXPECT_NE(err.find("WARNING in f.cpi, line 2, columns 6-15: \"24.-5\" has a sign inside the number, which is "
+                       "read as an exponent without its letter: it reads as 0.00024;"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("WARNING in f.cpi, line 3, columns 1-8: \"0-00001\" has a sign"), std::string::npos) << err;
+    EXPECT_EQ(err.find("1.E25"), std::string::npos) << err;  // an exponent with its letter is no slip
+
+    const FieldRead* r = in->whereRead(&b);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->where(in->name()), "f.cpi, line 2, columns 16-25");
+    EXPECT_EQ(r->text, "1.E25");
+    ASSERT_EQ(in->hugeValues().size(), 1u);
+    EXPECT_EQ(in->hugeValues()[0].target, &b);
+    EXPECT_EQ(in->whereRead(&c)->line, 3);
+    EXPECT_EQ(in->fieldText(2, 5, 10), "24.-5");
+    EXPECT_EQ(in->fieldText(9, 0, 10), "");
+}
+
 }  // namespace
 }  // namespace ts::io
