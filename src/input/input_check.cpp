@@ -192,7 +192,8 @@ void checkBarHosts(const ModelStore& S, const std::string& bar) {
 // coordinates it is the difference of, so that the Jacobian (diagonal, the
 // half sides on it) keeps a few bits of every side.
 // Below, the factorisation of the step meets a pivot that is rounding and
-// stops (a member of 1e-15 over three layers does; 1e-14 still runs).
+// stops (measured without this rule on a section of 100 x 100 elements: a
+// member of 1e-15 over three layers stopped there; 1e-14 still ran).
 constexpr double kSideInRoundings = 16.0;
 // Its half sides are the Jacobian's pivots, a pivot below PIVOT_EPS is zero.
 constexpr double kLeastSide = 2.0 * PIVOT_EPS;
@@ -200,11 +201,10 @@ constexpr double kLeastSide = 2.0 * PIVOT_EPS;
 // elements and bars) and meet in the factorisation: each term must leave
 // that room below the largest double.
 constexpr double kLargestTerm = DBL_MAX / 1.0e6;
-// Stresses, strains and forces of the thermal load are also squared in a
-// step (principal stresses, the measure of convergence): the square must
-// leave the same room.  A member of three layers with an expansion
-// coefficient of 1e150 per degree still runs; 1e160 ends with a residual
-// that is not finite.
+// Quantities of the thermal load are also squared in a step (the measure of
+// convergence sums squared forces): the square must leave the same room.
+// Measured without this rule: an expansion coefficient of 1e150 per degree
+// still ran; 1e160 ended in step 3 with a residual that is not finite.
 const double kLargestSquared = std::sqrt(kLargestTerm);
 // A modulus far beyond any material (MPa or N/mm2) but still carried: a term
 // that even this modulus would overflow is the geometry's fault.
