@@ -32,6 +32,10 @@ constexpr double kLeastPoisson = -1.0, kMostPoisson = 0.5;
 constexpr int kMostPasses = 10000;
 constexpr double kLowestTemperature = -30.0, kHighestTemperature = 100.0;
 constexpr double kLatestTime = 100000.0;
+// The fields of the temperature history file: each temperature in F8.2, the
+// first time point in F10.3 (parameter_file.cpp writes and reads them).
+constexpr int kHistoryWidth = 8, kHistoryDecimals = 2;
+constexpr int kHistoryTimeWidth = 10, kHistoryTimeDecimals = 3;
 
 // A value refused in a block whose place follows from earlier counts: the
 // message says which block was expected there, since a wrong count makes
@@ -131,6 +135,14 @@ void checkTimePoint(const ModelStore& S, const io::InputFile& cpi, int k) {
                                           num(k - 1) + ") = " + show(S.TIMES(k - 1)) +
                                           "; time points must increase strictly");
     }
+    // The first time point heads the history file in an F10.3 field that the
+    // step loop reads back.
+    if (k == 1 && io::formatFixed(t, kHistoryTimeWidth, kHistoryTimeDecimals).find('*') != std::string::npos) {
+        refuseInBlock(cpi, atColumns(cpi, 6, 15),
+                      "TIMES(1) = " + show(t) + " days does not fit the 10 columns of three decimals (F10.3) "
+                      "in which the temperature history file is headed and read back; the first time point "
+                      "must lie between -99999.999 and 999999.999 days");
+    }
     if (std::fabs(t) > kLatestTime) {
         warn("WARNING in " + atColumns(cpi, 6, 15) + ": TIMES(" + num(k) + ") = " + show(t) +
              " days lies beyond 100,000 days (274 years); time is counted in days");
@@ -139,6 +151,27 @@ void checkTimePoint(const ModelStore& S, const io::InputFile& cpi, int k) {
 
 void checkTemperatures(const ModelStore& S, const io::InputFile& cpi, const Vec<double>& T, int k,
                        int firstLine) {
+    const auto columnsOf = [&](int i) {
+        const int line = firstLine + (i - 1) / 10, col = 8 * ((i - 1) % 10) + 1;
+        return cpi.name() + ", line " + num(line) + ", columns " + num(col) + "-" + num(col + 7);
+    };
+    // The history file holds each temperature in the same F8.2 field, and the
+    // step loop reads it back from there: a value the field cannot show
+    // (99999.995 and above, -9999.995 and below) would be written as
+    // asterisks and end the run at its step, after the first files.
+    for (int i = 1; i <= S.NPT; ++i) {
+        if (io::formatFixed(T(i), kHistoryWidth, kHistoryDecimals).find('*') == std::string::npos) continue;
+        refuseInBlock(cpi, columnsOf(i),
+                      "the temperature " + show(T(i)) + " of node " + num(i) + " at time point " + num(k) +
+                          " does not fit the 8 columns of two decimals (F8.2) in which the temperature "
+                          "history file is written and read back; it must lie between -9999.99 and 99999.99");
+    }
+    TemperatureSpan& span = historySpan();
+    for (int i = 1; i <= S.NPT; ++i) {
+        span.lowest = span.any ? std::min(span.lowest, T(i)) : T(i);
+        span.highest = span.any ? std::max(span.highest, T(i)) : T(i);
+        span.any = true;
+    }
     int outside = 0, first = 0;
     for (int i = 1; i <= S.NPT; ++i) {
         if (T(i) < kLowestTemperature || T(i) > kHighestTemperature) {
@@ -147,14 +180,24 @@ void checkTemperatures(const ModelStore& S, const io::InputFile& cpi, const Vec<
         }
     }
     if (outside == 0) return;
-    const int line = firstLine + (first - 1) / 10, col = 8 * ((first - 1) % 10) + 1;
-    warn("WARNING in " + cpi.name() + ", line " + num(line) + ", columns " + num(col) + "-" + num(col + 7) +
-         ": " + num(outside) + " temperature(s) of time point " + num(k) + " lie outside -30..100 degrees C, " +
+    warn("WARNING in " + columnsOf(first) + ": " + num(outside) + " temperature(s) of time point " + num(k) + " lie outside -30..100 degrees C, " +
          "the first at node " + num(first) + " (" + show(T(first)) +
          "); a value shifted out of its 8 columns reads as another number");
 }
 
+TemperatureSpan& historySpan() {
+    static TemperatureSpan span;
+    return span;
+}
+
 void checkModulus(const ModelStore& S, const io::InputFile& cpi, int g, int k) {
+    TemperatureSpan& span = historySpan();
+    if (S.ETAB(g, k) > span.largestModulus) {
+        span.largestModulus = S.ETAB(g, k);
+        span.modulusLine = cpi.lineNumber();
+        span.modulusGroup = g;
+        span.modulusTime = k;
+    }
     if (S.ETAB(g, k) < 0.0) {
         refuseInBlock(cpi, atColumns(cpi, 6, 15), "ETAB(" + num(g) + ", " + num(k) + ") = " + show(S.ETAB(g, k)) +
                                           "; Young's modulus must not be negative");

@@ -136,15 +136,17 @@ TEST(StepTable, NamesTheStepsThatEndAtThePassLimitAsTheConsoleDoes) {
 }
 
 TEST(ExtraResults, ARunStoppedInAStepKeepsTheCompletedSteps) {
-    // A temperature too wide for the history file's columns stops the run
-    // when step 2 reads it back.
+    // A modulus of 1e-30 at the third time point leaves step 2 a free block
+    // of no stiffness: the factorisation stops the run in that step (a
+    // temperature too wide for the history file, which once did this, is
+    // now refused before the run).
     auto c = cooling("midway", {30.0, 20.0, 12.0}, {9.0, 9.0, 9.0});
     const fs::path dir = e2e::freshDir(c.base);
     e2e::writeCase(c, dir);
     std::string cpi = e2e::readText(dir / "midway.cpi");
-    const std::string third = "   12.00   12.00";
+    const std::string third = "\n    3 30000.000\n";  // ETAB at time point 3
     ASSERT_NE(cpi.find(third), std::string::npos);
-    cpi.replace(cpi.find(third), third.size(), " 150000.   12.00");
+    cpi.replace(cpi.find(third), third.size(), "\n    3   1.0E-30\n");
     std::ofstream(dir / "midway.cpi") << cpi;
     const auto run = e2e::runProgram(dir, {c.base});
     ASSERT_EQ(run.status, 1) << run.console;

@@ -75,15 +75,15 @@ TEST(Stops, WithoutABaseNameOrWithAnUnknownOptionTheProgramSaysHowToCallIt) {
 }
 
 TEST(Stops, AFatalConditionInAStepKeepsTheCompletedSteps) {
-    // A temperature that does not fit the history file's eight columns is
-    // written there as asterisks; reading it back stops the run in step 2.
+    // A modulus of 1e-30 at the third time point leaves step 2 a free block
+    // of no stiffness: its factorisation stops the run in that step.
     CaseSpec c = small("midway", {0.0, 1.0, 2.0});
     const fs::path dir = e2e::freshDir(c.base);
     e2e::writeCase(c, dir);
-    replaceInFile(dir / "midway.cpi", "   30.00   30.00", " 150000.   30.00");
+    replaceInFile(dir / "midway.cpi", "\n    3 30000.000\n", "\n    3   1.0E-30\n");
     const auto run = e2e::runProgram(dir, {"midway"});
     EXPECT_EQ(run.status, 1) << run.console;
-    EXPECT_TRUE(std::regex_search(run.console, std::regex("midway\\.tpe, line 4"))) << run.console;
+    EXPECT_TRUE(std::regex_search(run.console, std::regex("WRONG +[0-9]+"))) << run.console;
     const auto dis = e2e::readResults(dir / "midway.dis");
     ASSERT_EQ(dis.size(), 1u);  // step 1 is on disk
     EXPECT_EQ(dis[0].values.size(), 9u);
