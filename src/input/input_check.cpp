@@ -273,7 +273,7 @@ void checkStepArithmetic(const ModelStore& S, const std::string& cpi, const std:
 
     // The stiffest material of the model, E / ((1 - 2 nu)(1 + nu)) of the
     // groups (a modulus of 0 is used as 0.001); the bars count with theirs.
-    const input::TemperatureSpan& span = input::historySpan();
+    const ModelStore::HistorySpan& span = S.SPAN;
     const double modulus = std::max(span.largestModulus, 0.001);
     double stiffest = S.NSS > 0 ? S.ES : 0.0;
     for (int g = 1; g <= S.NGRP; ++g) {

@@ -149,7 +149,7 @@ void checkTimePoint(const ModelStore& S, const io::InputFile& cpi, int k) {
     }
 }
 
-void checkTemperatures(const ModelStore& S, const io::InputFile& cpi, const Vec<double>& T, int k,
+void checkTemperatures(ModelStore& S, const io::InputFile& cpi, const Vec<double>& T, int k,
                        int firstLine) {
     const auto columnsOf = [&](int i) {
         const int line = firstLine + (i - 1) / 10, col = 8 * ((i - 1) % 10) + 1;
@@ -166,7 +166,7 @@ void checkTemperatures(const ModelStore& S, const io::InputFile& cpi, const Vec<
                           " does not fit the 8 columns of two decimals (F8.2) in which the temperature "
                           "history file is written and read back; it must lie between -9999.99 and 99999.99");
     }
-    TemperatureSpan& span = historySpan();
+    ModelStore::HistorySpan& span = S.SPAN;
     for (int i = 1; i <= S.NPT; ++i) {
         span.lowest = span.any ? std::min(span.lowest, T(i)) : T(i);
         span.highest = span.any ? std::max(span.highest, T(i)) : T(i);
@@ -185,13 +185,8 @@ void checkTemperatures(const ModelStore& S, const io::InputFile& cpi, const Vec<
          "); a value shifted out of its 8 columns reads as another number");
 }
 
-TemperatureSpan& historySpan() {
-    static TemperatureSpan span;
-    return span;
-}
-
-void checkModulus(const ModelStore& S, const io::InputFile& cpi, int g, int k) {
-    TemperatureSpan& span = historySpan();
+void checkModulus(ModelStore& S, const io::InputFile& cpi, int g, int k) {
+    ModelStore::HistorySpan& span = S.SPAN;
     if (S.ETAB(g, k) > span.largestModulus) {
         span.largestModulus = S.ETAB(g, k);
         span.modulusLine = cpi.lineNumber();

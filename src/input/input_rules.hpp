@@ -36,21 +36,14 @@ void checkBarCounts(const ModelStore& S, const io::InputFile& cpi, int firstLine
 // Time point k just read: later than time point k - 1.
 void checkTimePoint(const ModelStore& S, const io::InputFile& cpi, int k);
 // Temperatures of time point k just read, starting on line firstLine.
-void checkTemperatures(const ModelStore& S, const io::InputFile& cpi, const Vec<double>& T, int k,
+void checkTemperatures(ModelStore& S, const io::InputFile& cpi, const Vec<double>& T, int k,
                        int firstLine);
 // The lowest and highest temperature of the history read so far (reset when
 // a parameter file is begun): the thermal loads of a step grow with their
 // difference.
 // The largest Young's modulus of the tables is kept with its line.
-struct TemperatureSpan {
-    double lowest = 0.0, highest = 0.0;
-    bool any = false;
-    double largestModulus = 0.0;
-    int modulusLine = 0, modulusGroup = 0, modulusTime = 0;
-};
-TemperatureSpan& historySpan();
 // Young's modulus of group g at time point k, just read.
-void checkModulus(const ModelStore& S, const io::InputFile& cpi, int g, int k);
+void checkModulus(ModelStore& S, const io::InputFile& cpi, int g, int k);
 // After the modulus tables: a placed group whose joint strength exceeds a
 // tenth of its modulus (a strength in other units than the modulus).
 // qFirstLine(g) is the line of QTAB(g, 1).

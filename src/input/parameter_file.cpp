@@ -57,7 +57,7 @@ void readHistoryTemperatures(io::InputFile& tpe, int NTP, Vec<double>& T) {
 
 void readParameterFile(ModelStore& S, io::InputFile& cpi, io::OutputFile& tpe) {
     cpi.skip(4);  // title lines
-    input::historySpan() = {};
+    S.SPAN = {};
 
     S.NPT = readCount(cpi);
     requireCapacity(cpi, "NPT", S.NPT, S.SIZE.sectionNodes, "section nodes (temperatures per time point)");

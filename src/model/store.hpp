@@ -71,6 +71,15 @@ struct ModelStore {
     Vec<double> RSLP2;   //   s2 / s1
     Vec<double> RSLP3;   //   s3 / s1
     Vec<double> TAUMX;   //   peak bond stress
+    // What the input stage saw of the temperature history (which goes to
+    // the history file, not the store) and of the moduli, for the checks
+    // of a step's arithmetic across the files.
+    struct HistorySpan {
+        double lowest = 0.0, highest = 0.0;  // temperatures of every time point
+        bool any = false;
+        double largestModulus = 0.0;         // ETAB, with where it was read
+        int modulusLine = 0, modulusGroup = 0, modulusTime = 0;
+    } SPAN;
 
     // ---------------------------------------------------------- model of the step
     int NNODE = 0;              // solid nodes, (NLAY + 2) * NPT
