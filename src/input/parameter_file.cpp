@@ -36,7 +36,10 @@ void copyTemperatures(ModelStore& S, io::InputFile& cpi, io::OutputFile& tpe, Ve
     into.reserve(static_cast<std::size_t>(S.NPT));
     for (int i = 1; i <= S.NPT; ++i) into.emplace_back(&TBUF(i));
     const int firstLine = cpi.lineNumber() + 1;
+    // checked as they are read (checkTemperatures): no record of each is kept
+    cpi.rememberReads(false);
     cpi.read("10F8.2", into);
+    cpi.rememberReads(true);
     input::checkTemperatures(S, cpi, TBUF, k, firstLine);
     out.reserve(static_cast<std::size_t>(S.NPT));
     for (int i = 1; i <= S.NPT; ++i) out.emplace_back(TBUF(i));
@@ -52,6 +55,7 @@ void readHistoryHeader(ModelStore& S, io::InputFile& tpe) {
 void readHistoryTemperatures(io::InputFile& tpe, int NTP, Vec<double>& T) {
     std::vector<io::Target> targets;
     for (int i = 1; i <= NTP; ++i) targets.emplace_back(&T(i));
+    tpe.rememberReads(false);  // the program's own file, read back every step
     tpe.read("10F8.2", targets);
 }
 

@@ -596,6 +596,7 @@ void InputFile::noteSignExponent(std::size_t col, std::size_t width, std::string
 
 void InputFile::noteRead(const double* target, std::size_t col, std::size_t width, std::string_view text,
                          double value) {
+    if (!remember_) return;
     FieldRead r{line_, col, width, std::string(text), value, target};
     if (std::fabs(value) >= HUGE_READ) huge_.push_back(r);
     reads_[target] = std::move(r);

@@ -147,6 +147,10 @@ public:
     // The columns [col, col + width) of line n (1-based) as they stand in the
     // file, blanks removed; empty beyond the file or the line.
     std::string fieldText(int n, std::size_t col, std::size_t width) const;
+    // Whether reads are remembered (by default they are); a block of many
+    // values whose checks are made as it is read (a temperature block, the
+    // history file read back step by step) is read without.
+    void rememberReads(bool on) { remember_ = on; }
     // Remembers a real read into target (the field reader calls it).
     void noteRead(const double* target, std::size_t col, std::size_t width, std::string_view text, double value);
 
@@ -163,6 +167,7 @@ private:
     std::string block_;
     int impliedDecimals_ = 0;  // reals read with implied decimals so far
     int signExponents_ = 0;    // reals read with a sign as their exponent letter so far
+    bool remember_ = true;     // noteRead keeps where each real came from
     std::unordered_map<const double*, FieldRead> reads_;
     std::vector<FieldRead> huge_;
 };
