@@ -33,7 +33,6 @@ public:
     [[noreturn]] void fail(std::string_view key, const std::string& what) const;
     bool has(std::string_view key) const { return table_.contains(key); }
     const toml::node* node(std::string_view key) const { return table_.get(key); }
-    const toml::table& table() const { return table_; }
 
     std::optional<double> real(std::string_view key, Check check = Check::Any) const;
     double real(std::string_view key, double fallback, Check check) const { return real(key, check).value_or(fallback); }

@@ -27,7 +27,7 @@ Bond modelCodeBond(double fcm, bool goodBond) {
     b.s2 = 0.6e-3;
     b.s3 = goodBond ? 1.0e-3 : 2.5e-3;
     b.alpha = 0.4;
-    b.tauMax = std::round((goodBond ? 2.0 : 1.0) * std::sqrt(fck) * 1000.0) / 1000.0;  // as the file holds it
+    b.tauMax = toThousandths((goodBond ? 2.0 : 1.0) * std::sqrt(fck));  // as the file holds it
     return b;
 }
 
@@ -215,6 +215,7 @@ void readBars(const KeyTable& top, Member& m) {
             b.x = x;
             b.y = y;
             b.area = k.area;
+            b.diameter = k.diameter;
             b.lift = k.lift;
             b.yield = k.yield;
             b.where = where;

@@ -6,9 +6,7 @@
 #include <cmath>
 
 #include "io/records.hpp"
-#include <cstdarg>
 #include <cstdio>
-#include <numbers>
 
 namespace ts::member {
 
@@ -182,9 +180,11 @@ std::string parameterFileText(const Member& m, const heat::HeatMesh& mesh, const
         L.push_back(printed("bar %6d%10.3f%10.3f%10.3E%6d  ", b, bar.x, bar.y, bar.area, bar.lift) + bar.label);
     }
     L.insert(L.end(), {"", "LIFTS: 26-30 NSKG, 31-35 NBREC, 46-50 PLACEMENT TIME POINT", ""});
+    std::vector<std::vector<std::pair<std::string, int>>> records;
+    for (int g = 1; g <= NGRP; ++g) records.push_back(barRecords(m, g));
     for (int g = 1; g <= NGRP; ++g) {
         L.push_back(printed("%-25s%5d%5d%10s%5d", ("LIFT " + std::to_string(g)).c_str(), 0,
-                           static_cast<int>(barRecords(m, g).size()), "", s.placingPoint[g - 1]));
+                           static_cast<int>(records[g - 1].size()), "", s.placingPoint[g - 1]));
     }
     for (int g = 1; g <= NGRP; ++g) {
         L.push_back("LIFT " + std::to_string(g));
@@ -196,16 +196,17 @@ std::string parameterFileText(const Member& m, const heat::HeatMesh& mesh, const
     for (int g = 1; g <= NGRP; ++g) {
         L.push_back("BAR LAYERS OF LIFT " + std::to_string(g));
         L.push_back("          count");
-        for (const auto& [label, n] : barRecords(m, g)) L.push_back(printed("%10s%5d  ", "", n) + label);
+        for (const auto& [label, n] : records[g - 1]) L.push_back(printed("%10s%5d  ", "", n) + label);
     }
     L.insert(L.end(), {"", "TIME POINTS [DAYS]", ""});
     for (int k = 1; k <= NTIM; ++k) L.push_back(printed("%5d%10.3f", k, s.days[k - 1]));
     L.insert(L.end(), {"NODAL TEMPERATURES [C]", ""});
+    // the heat analysis writes every temperature of these blocks
+    const auto placeholder = tenPerLine(std::vector<double>(static_cast<std::size_t>(mesh.nodes()), 0.0));
     for (int k = 1; k <= NTIM; ++k) {
         const double air = m.heat.ambient.at(s.days[k - 1]);
         L.push_back(printed("time point %4d  day %7.3f  air %6.2f", k, s.days[k - 1], air));
-        const auto lines = tenPerLine(std::vector<double>(static_cast<std::size_t>(mesh.nodes()), air));
-        L.insert(L.end(), lines.begin(), lines.end());
+        L.insert(L.end(), placeholder.begin(), placeholder.end());
     }
     L.insert(L.end(), {"COMPRESSIVE STRENGTH (NOT USED) AND JOINT STRENGTH [MPa]", ""});
     for (int g = 1; g <= NGRP; ++g) {

@@ -13,7 +13,7 @@ namespace ts::member {
 std::string sectionFileText(const Member& m, const heat::HeatMesh& mesh);  // .cm
 std::string barFileText(const Member& m);                                  // .bar
 std::string extrusionFileText(const Member& m);                            // .par
-// .cpi with the air temperature in every temperature block and zeros in the
+// .cpi with zeros in its temperature blocks and its
 // tables: the heat analysis fills both
 std::string parameterFileText(const Member& m, const heat::HeatMesh& mesh, const Schedule& s,
                               const std::vector<std::pair<double, double>>& factors);

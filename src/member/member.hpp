@@ -3,6 +3,7 @@
 // as rectangles, lifts, bars, member length and restraint, time points,
 // solution, and the heat analysis of thermheat's keyword file, whose tables
 // it includes).  Units are fixed: metres, MPa, degrees Celsius, days.
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -41,7 +42,7 @@ struct Bond {
 };
 
 struct Bar {
-    double x = 0.0, y = 0.0, area = 0.0;
+    double x = 0.0, y = 0.0, area = 0.0, diameter = 0.0;
     int lift = 0;               // given by the user, 0: the lift of the element that holds it
     double yield = 0.0;
     Bond bond;                  // the values given (0: by the model code, once the lift is known)
@@ -82,6 +83,9 @@ struct Member {
 // A text of the file that goes into a line of a classic file: refused when
 // it holds a line end or another control character.
 std::string oneLine(const heat::KeyTable& t, std::string_view key, const std::string& fallback);
+
+// Coordinates [m] and days as the classic files hold them: three decimals.
+inline double toThousandths(double v) { return std::round(v * 1000.0) / 1000.0; }
 
 // Reads and checks the member file; every fault ends the run naming the
 // file, the line and the key, before anything is written.

@@ -20,7 +20,6 @@ namespace {
 
 // Ranges outside which a number is surely in other units or a typo.
 constexpr double LARGEST_SECTION = 100.0;   // [m]: larger looks like millimetres
-constexpr double LARGEST_DIAMETER = 0.1;    // [m]
 constexpr double COLDEST = -40.0, HOTTEST = 60.0;        // air and placing temperatures [C]
 constexpr double SOFTEST = 1000.0, STIFFEST = 100000.0;  // E28 [MPa]: outside looks like GPa or kPa
 

@@ -19,7 +19,7 @@ using heat::number;
 namespace {
 
 // Days in the history file have three decimals.
-double toFile(double day) { return std::round(day * 1000.0) / 1000.0; }
+double toFile(double day) { return toThousandths(day); }
 
 constexpr double SAME_DAY = 1e-6;
 

@@ -23,7 +23,7 @@ constexpr double TOUCH = 1e-9;  // [m] coordinates closer than this are one
 
 // The files hold coordinates to the millimetre: the mesh is made on them,
 // so that the heat analysis here and a later run on the files agree.
-double toFile(double v) { return std::round(v * 1000.0) / 1000.0; }
+double toFile(double v) { return toThousandths(v); }
 
 // How far a bar is moved off a grid line it cannot avoid [m].
 constexpr double NUDGE = 0.005;

@@ -13,11 +13,8 @@
 #include <cmath>
 
 #include "io/records.hpp"
-#include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -84,20 +81,17 @@ heat::HeatCase heatCaseOf(const Member& m, const Schedule& s) {
     return c;
 }
 
-// Runs a program and waits for it; its standard output goes to standard
-// error (or nowhere), so that standard output carries the verdict alone.
-enum class ChildOutput { ToStandardError, StandardOutputDropped, Silent };
-int runProgram(const std::vector<std::string>& args, ChildOutput output = ChildOutput::ToStandardError) {
+// Runs a program and waits for it; its standard output goes nowhere (it
+// names the files it wrote), so that standard output carries the verdict
+// alone; its standard error stays, unless silent.
+enum class ChildOutput { StandardOutputDropped, Silent };
+int runProgram(const std::vector<std::string>& args, ChildOutput output) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (output == ChildOutput::ToStandardError) {
-        posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    }
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     if (output == ChildOutput::Silent) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -304,7 +298,7 @@ int runStress(const Member& m, const Call& call, std::string& verdict) {
     o.iteration.strategy = m.iteration;
     o.iteration.report = m.iteration != Iteration::Initial;
     // the bars' diameters for the crack widths; their cover is measured on the section
-    for (const Bar& b : m.bars) o.extras.barDiameters.push_back(std::sqrt(4.0 * b.area / std::numbers::pi));
+    for (const Bar& b : m.bars) o.extras.barDiameters.push_back(b.diameter);
     o.extras.widthLimit = m.crackWidthLimit;
     o.extras.autoHint = "set [analysis] iteration = \"auto\" in the member file";
     // the progress line goes to the terminal alone, not into the copy for the report
@@ -355,7 +349,9 @@ int thermrunMain(int argc, char** argv) {
     for (auto& f : heatFiles.files) files.push_back(std::move(f));
     std::vector<std::string> written;
     for (const auto& f : files) written.push_back(f.first);
-    for (const char* ext : {".console.txt", ".sum", ".tpe", ".log", ".scs", ".sss", ".dis"}) written.push_back(at(ext));
+    for (const char* ext : {".console.txt", ".messages.txt", ".report.html", ".sum", ".tpe", ".log", ".nod", ".ele", ".pra", ".scs", ".sss", ".dis"}) {
+        written.push_back(at(ext));
+    }
     keepMemberFile(m, written);
     heat::writeAllOrNone(files);
 
