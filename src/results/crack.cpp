@@ -43,15 +43,6 @@ double crackOpening(SpringState s, double delta, double stress, double k) {
     return delta - stress / k;
 }
 
-double jointEnvelope(double delta, double k, double R, double pcd1, double pcd2) {
-    if (!(delta > 0.0) || !(k > 0.0) || !(R > 0.0)) return 0.0;
-    const double dy = R / k, d1 = pcd1 * dy, d2 = pcd2 * dy, Rr = 0.25 * R;
-    if (delta < dy) return k * delta;
-    if (delta < d1) return R + (delta - dy) * (R - Rr) / (dy - d1);
-    if (delta < d2) return Rr + (delta - d1) * Rr / (d1 - d2);
-    return 0.0;
-}
-
 Principal largestPrincipal(const std::array<double, 6>& sig) {
     Eigen::Matrix3d m;
     m << sig[0], sig[3], sig[5],

@@ -4,6 +4,8 @@
 // leave the field empty and the pictures show it as not coloured.
 #include <array>
 
+#include "steel/laws.hpp"
+
 namespace ts::results {
 
 // Tensile strength over tensile stress; below 1 cracking is expected.
@@ -24,11 +26,9 @@ const char* stateName(SpringState s);
 // delta - sigma/k; 0 for a spring that never left its elastic line.
 double crackOpening(SpringState s, double delta, double stress, double k);
 
-// The tensile envelope of the joint law at the opening delta: k delta up to
-// the yield opening R/k, then straight to R/4 at PCD1 R/k and to 0 at
-// PCD2 R/k, and 0 beyond; 0 where delta is not positive.  A spring's stress
-// never lies above it.
-double jointEnvelope(double delta, double k, double R, double pcd1, double pcd2);
+// The tensile envelope of the joint law, which a spring's stress never
+// lies above: the law's own.
+using ts::jointEnvelope;
 
 // Largest principal stress of a symmetric stress (order xx, yy, zz, xy, yz,
 // zx) and its unit direction.

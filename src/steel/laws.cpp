@@ -123,6 +123,13 @@ double softening(double delta, double R, double dy, double d1, double d2) {
 
 }  // namespace
 
+double jointEnvelope(double delta, double k, double R, double PCD1, double PCD2) {
+    if (!(delta > 0.0) || !(k > 0.0) || !(R > 0.0)) return 0.0;
+    const double dy = R / k;
+    if (delta < dy) return k * delta;
+    return softening(delta, R, dy, PCD1 * dy, PCD2 * dy);
+}
+
 // Cases the softening rules leave open:
 // - k <= 0: no yield opening exists (R/k is infinite or meaningless), so the
 //   spring stays linear, sigma = k*delta, and never yields.
@@ -167,10 +174,7 @@ double NPLAW(double delta, double k, double R, double PCD1, double PCD2, PairHis
         } else if (h.dMax <= dy) {
             sig = k * delta;
         } else if (h.yielded != 0 && delta > 0.0 && h.dLast <= 0.0) {
-            const double Rf = h.frozen;
-            const double dyf = Rf / k;
-            const double atMax = h.dMax < dyf ? k * h.dMax : softening(h.dMax, Rf, dyf, PCD1 * dyf, PCD2 * dyf);
-            sig = delta * (atMax / h.dMax);
+            sig = delta * (jointEnvelope(h.dMax, k, h.frozen, PCD1, PCD2) / h.dMax);
         } else if (h.dLast != 0.0) {
             sig = h.sLast + (delta - h.dLast) * h.sLast / h.dLast;
         } else {

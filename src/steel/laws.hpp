@@ -31,6 +31,11 @@ double BOLAW(const BondParams& p, double s, double sLast, double tLast, double s
              double sMax, double tMax);
 
 
+// The joint spring's envelope in tension: k delta up to the yield opening
+// R/k, then the two softening lines to zero; 0 for no opening, stiffness or
+// strength.
+double jointEnvelope(double delta, double k, double R, double PCD1, double PCD2);
+
 // Tension-softening joint spring: stress for the relative displacement delta
 // with stiffness k per unit area and strength R; updates the history.
 double NPLAW(double delta, double k, double R, double PCD1, double PCD2, PairHistory& h);
