@@ -21,6 +21,17 @@ constexpr double sgn(int a, const std::array<double, 8>& t) {
     return t[static_cast<std::size_t>(a - 1)];
 }
 
+// The strain rows in which BMAT places the derivatives of a node's
+// displacement in direction m (x, y, z), ascending; every other entry of
+// its column of BM is an exact zero, and a product with it adds nothing to
+// a sum (a sum that starts at +0 never becomes -0), so leaving it out keeps
+// every result to the bit.
+constexpr std::array<std::array<int, 3>, 3> STRAIN_ROWS = {{{1, 4, 6}, {2, 4, 5}, {3, 5, 6}}};
+// Direction (0 x, 1 y, 2 z) of element dof k (1..24).
+constexpr std::size_t direction(int k) { return static_cast<std::size_t>((k - 1) % 3); }
+// For strain row i (1..6), the directions of the dofs it holds, ascending.
+constexpr std::array<std::array<int, 2>, 6> ROW_DIRECTIONS = {{{1, 0}, {2, 0}, {3, 0}, {1, 2}, {2, 3}, {1, 3}}};
+
 // Largest order MINVLU accepts; its pivot list and work column live on the
 // stack at this size so that no call allocates.
 constexpr int MXINV = 1000;
@@ -69,16 +80,18 @@ void JACOB(int e, int g, const Vec<double>& CX, const Vec<double>& CY,
         }
     }
 
-    Mat<double, 3, 3> A1 = J;
-    Mat<double, 3, 3> A2 = J;
-    int ier1 = 0, ier2 = 0;
-    DETGE(A1.data(), 3, 3, PIVOT_EPS, P.DETJ, ier1);
-    MINVLU(A2.data(), 3, 3, PIVOT_EPS, ier2);
+    // The determinant is the product of the pivots of the factorisation that
+    // the inversion makes anyway (with DETGE's sign and order).
+    Mat<double, 3, 3> A = J;
+    int ier = 0;
+    double det = 1.0;
+    invertLU(A.data(), 3, 3, PIVOT_EPS, &det, ier);
+    P.DETJ = (ier == 0) ? det : 0.0;
     // A singular Jacobian leaves a half-factorised matrix behind; a cleared
     // inverse at least gives zero strains instead of garbage.  Stiffness and
     // forces of such an element vanish through DETJ = 0 anyway.
-    if (ier2 != 0 || P.DETJ == 0.0) A2.fill(0.0);
-    P.XJI = A2;
+    if (ier != 0 || P.DETJ == 0.0) A.fill(0.0);
+    P.XJI = A;
 }
 
 namespace {
@@ -111,7 +124,9 @@ void DETGE(double* A, int LDA, int N, double EPS, double& DET, int& IER) {
     }
 }
 
-void MINVLU(double* A, int LDA, int N, double EPS, int& IER) {
+void MINVLU(double* A, int LDA, int N, double EPS, int& IER) { invertLU(A, LDA, N, EPS, nullptr, IER); }
+
+void invertLU(double* A, int LDA, int N, double EPS, double* DET, int& IER) {
     if (EPS <= 0.0 || N < 1 || N > LDA || N > MXINV) {
         IER = STATUS_BAD_ARGUMENTS;
         return;
@@ -125,7 +140,7 @@ void MINVLU(double* A, int LDA, int N, double EPS, int& IER) {
 
     // P A = L U, the strictly lower part holding the negated multipliers.
     for (int j = 1; j <= N; ++j) {
-        if (!luFactorColumn(A, LDA, N, j, ip.data(), EPS, nullptr)) {
+        if (!luFactorColumn(A, LDA, N, j, ip.data(), EPS, DET)) {
             IER = j;
             return;
         }
@@ -202,17 +217,21 @@ void DMAT(double E, double nu, Mat66& DM) {
 }
 
 void addPointStiffness(const HexPoint& P, const Mat66& DM, HexStiffWork& W) {
+    // T1 = BMT * DM, T2 = T1 * BM, term by term in the order of the full
+    // products but without the terms that BMAT's structure makes exact
+    // zeros: the same sums, a third of the work.
     for (int j = 1; j <= 6; ++j) {
         for (int k = 1; k <= 24; ++k) {
             double s = 0.0;
-            for (int i = 1; i <= 6; ++i) s += P.BMT(k, i) * DM(i, j);
+            for (int i : STRAIN_ROWS[direction(k)]) s += P.BMT(k, i) * DM(i, j);
             W.T1(k, j) = s;
         }
     }
     for (int l = 1; l <= 24; ++l) {
+        const auto& rows = STRAIN_ROWS[direction(l)];
         for (int k = 1; k <= 24; ++k) {
             double s = 0.0;
-            for (int j = 1; j <= 6; ++j) s += W.T1(k, j) * P.BM(j, l);
+            for (int j : rows) s += W.T1(k, j) * P.BM(j, l);
             W.T2(k, l) = s;
         }
     }
@@ -224,11 +243,11 @@ void addPointStiffness(const HexPoint& P, const Mat66& DM, HexStiffWork& W) {
 void hexStiffness(const ModelStore& S, int e, const HexRule& R, HexStiffWork& W) {
     HexPoint P;
     Mat66 DM;
+    DMAT(S.EMOD(e), S.PRAT(e), DM);  // one material in the element
     W.EKE.fill(0.0);
     for (int g = 1; g <= 8; ++g) {
         JACOB(e, g, S.CX, S.CY, S.CZ, S.ICON, R, P);
         BMAT(g, R, P);
-        DMAT(S.EMOD(e), S.PRAT(e), DM);
         addPointStiffness(P, DM, W);
     }
 }
@@ -242,14 +261,29 @@ void STIF8(ModelStore& S, int e, const HexRule& R) {
     scatter(S, LM, W.EKE);
 }
 
+namespace {
+
+void stressIncrement(const Mat66& DM, const Vec6& DEPS, Vec6& DSIG) {
+    DSIG.fill(0.0);
+    for (int i = 1; i <= 6; ++i) {
+        double s = DSIG(i);
+        for (int j = 1; j <= 6; ++j) s += DM(i, j) * DEPS(j);
+        DSIG(i) = s;
+    }
+}
+
+}  // namespace
+
 void hexForces(ModelStore& S, int e, const HexRule& R) {
     HexPoint P;
     Vec6 DEPS, DSIG, SIGN;
+    Mat66 DM;
+    DMAT(S.EMOD(e), S.PRAT(e), DM);  // one material in the element
     for (int g = 1; g <= 8; ++g) {
         JACOB(e, g, S.CX, S.CY, S.CZ, S.ICON, R, P);
         BMAT(g, R, P);
         STRN8(e, g, S, P, R, S.ITER, S.ITHERM, DEPS);
-        STRS8(e, S, DEPS, DSIG);
+        stressIncrement(DM, DEPS, DSIG);
         for (int k = 1; k <= 6; ++k) {
             S.SIG(k, g, e) += DSIG(k);
             SIGN(k) = S.SIG(k, g, e);
@@ -265,9 +299,11 @@ void STRN8(int e, int g, const ModelStore& S, const HexPoint& P, const HexRule& 
         const int n = S.ICON(a, e);
         for (int m = 1; m <= 3; ++m) u(3 * (a - 1) + m) = S.DUDOF(3 * (n - 1) + m);
     }
-    for (int i = 1; i <= 6; ++i) {
+    for (int i = 1; i <= 6; ++i) {  // BM u over the entries BMAT fills, in ascending k
         double s = 0.0;
-        for (int k = 1; k <= 24; ++k) s += P.BM(i, k) * u(k);
+        for (int a = 1; a <= 8; ++a)
+            for (int m : ROW_DIRECTIONS[static_cast<std::size_t>(i - 1)])
+                if (m != 0) s += P.BM(i, 3 * (a - 1) + m) * u(3 * (a - 1) + m);
         DEPS(i) = s;
     }
     if (ITHERM != 0) {
@@ -283,13 +319,8 @@ void STRN8(int e, int g, const ModelStore& S, const HexPoint& P, const HexRule& 
 
 void STRS8(int e, const ModelStore& S, const Vec6& DEPS, Vec6& DSIG) {
     Mat66 DM;
-    DSIG.fill(0.0);
     DMAT(S.EMOD(e), S.PRAT(e), DM);
-    for (int i = 1; i <= 6; ++i) {
-        double s = DSIG(i);
-        for (int j = 1; j <= 6; ++j) s += DM(i, j) * DEPS(j);
-        DSIG(i) = s;
-    }
+    stressIncrement(DM, DEPS, DSIG);
 }
 
 void FINT8(int e, const Vec6& SIGN, const HexPoint& P, ModelStore& S) {
@@ -298,7 +329,7 @@ void FINT8(int e, const Vec6& SIGN, const HexPoint& P, ModelStore& S) {
         for (int m = 1; m <= 3; ++m) {
             const int k = 3 * (a - 1) + m;
             double f = 0.0;
-            for (int i = 1; i <= 6; ++i) f += P.BMT(k, i) * SIGN(i) * P.DETJ;
+            for (int i : STRAIN_ROWS[direction(k)]) f += P.BMT(k, i) * SIGN(i) * P.DETJ;
             S.FIDOF(3 * (n - 1) + m) += f;
         }
     }
