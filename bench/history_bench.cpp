@@ -1,7 +1,8 @@
 // Benchmark of a history of a large member: the steps as the program runs
 // them (solveTimeStep), with the modulus growing from step to step, so that
 // every step has a new matrix.  Prints one line per step (time, the
-// factorisation's share, passes, whether it factorised, iterations of the
+// factorisation's share, the solutions' (with the factors or by the
+// conjugate gradients), passes, whether it factorised, iterations of the
 // conjugate gradients), then the mean time of a step after the first, the
 // factorisations, the iterations per iterative solve and the peak resident
 // memory of the process.
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
     std::ofstream udof(dir / "udof.bin", std::ios::binary);
 
     FILE* out = fdopen(console, "w");
-    std::fprintf(out, "| step | s | factorisation s | passes | factorised | CG iterations |\n|---:|---:|---:|---:|---|---:|\n");
+    std::fprintf(out, "| step | s | factorisation s | solutions s | passes | factorised | CG iterations |\n|---:|---:|---:|---:|---:|---|---:|\n");
     double later = 0.0;
     const Clock::time_point run0 = Clock::now();
     for (S.ITS = 1; S.ITS <= steps; ++S.ITS) {
@@ -118,7 +119,9 @@ int main(int argc, char** argv) {
         if (S.ITS > 1) later += s;
         udof.write(reinterpret_cast<const char*>(S.UDOF.data()),
                    static_cast<std::streamsize>(sizeof(double)) * S.NDOF);
-        std::fprintf(out, "| %d | %.2f | %.2f | %d | %s | %lld |\n", S.ITS, s, WS.times.factor, WS.times.passes,
+        const ts::StepTimes& t = WS.times;
+        std::fprintf(out, "| %d | %.2f | %.2f | %.2f | %d | %s | %lld |\n", S.ITS, s, t.factor,
+                     t.firstSolve + t.solves - t.factor, t.passes,
                      WS.factors.factorisations > f0 ? "yes" : "no", WS.factors.iterations - i0);
         std::fflush(out);
     }
@@ -128,8 +131,8 @@ int main(int argc, char** argv) {
     std::fprintf(out, "\nnodes %d, equations %d (free %d), %d steps in %.1f s: %.2f s a step after the first\n",
                  S.NNODE + S.NSNODE + S.NBNODE, S.NEQ, S.NFRE, steps, total, later / (steps - 1));
     const std::string summary = ts::factorSummary(WS.factors);
-    std::fprintf(out, "%s\npeak memory %.0f MB\nUDOF %.17g\n", summary.empty() ? "no supernodal factors" : summary.c_str(),
-                 peakMB(), umax);
+    std::fprintf(out, "%s\niteration budget of a step %.0f\npeak memory %.0f MB\nUDOF %.17g\n",
+                 summary.empty() ? "no supernodal factors" : summary.c_str(), WS.factors.budget, peakMB(), umax);
     std::fclose(out);
     if (keep.empty()) fs::remove_all(dir);
     return 0;

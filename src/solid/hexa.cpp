@@ -21,17 +21,6 @@ constexpr double sgn(int a, const std::array<double, 8>& t) {
     return t[static_cast<std::size_t>(a - 1)];
 }
 
-// The strain rows in which BMAT places the derivatives of a node's
-// displacement in direction m (x, y, z), ascending; every other entry of
-// its column of BM is an exact zero, and a product with it adds nothing to
-// a sum (a sum that starts at +0 never becomes -0), so leaving it out keeps
-// every result to the bit.
-constexpr std::array<std::array<int, 3>, 3> STRAIN_ROWS = {{{1, 4, 6}, {2, 4, 5}, {3, 5, 6}}};
-// Direction (0 x, 1 y, 2 z) of element dof k (1..24).
-constexpr std::size_t direction(int k) { return static_cast<std::size_t>((k - 1) % 3); }
-// For strain row i (1..6), the directions of the dofs it holds, ascending.
-constexpr std::array<std::array<int, 2>, 6> ROW_DIRECTIONS = {{{1, 0}, {2, 0}, {3, 0}, {1, 2}, {2, 3}, {1, 3}}};
-
 // Largest order MINVLU accepts; its pivot list and work column live on the
 // stack at this size so that no call allocates.
 constexpr int MXINV = 1000;
@@ -217,21 +206,17 @@ void DMAT(double E, double nu, Mat66& DM) {
 }
 
 void addPointStiffness(const HexPoint& P, const Mat66& DM, HexStiffWork& W) {
-    // T1 = BMT * DM, T2 = T1 * BM, term by term in the order of the full
-    // products but without the terms that BMAT's structure makes exact
-    // zeros: the same sums, a third of the work.
     for (int j = 1; j <= 6; ++j) {
         for (int k = 1; k <= 24; ++k) {
             double s = 0.0;
-            for (int i : STRAIN_ROWS[direction(k)]) s += P.BMT(k, i) * DM(i, j);
+            for (int i = 1; i <= 6; ++i) s += P.BMT(k, i) * DM(i, j);
             W.T1(k, j) = s;
         }
     }
     for (int l = 1; l <= 24; ++l) {
-        const auto& rows = STRAIN_ROWS[direction(l)];
         for (int k = 1; k <= 24; ++k) {
             double s = 0.0;
-            for (int j : rows) s += W.T1(k, j) * P.BM(j, l);
+            for (int j = 1; j <= 6; ++j) s += W.T1(k, j) * P.BM(j, l);
             W.T2(k, l) = s;
         }
     }
@@ -299,11 +284,9 @@ void STRN8(int e, int g, const ModelStore& S, const HexPoint& P, const HexRule& 
         const int n = S.ICON(a, e);
         for (int m = 1; m <= 3; ++m) u(3 * (a - 1) + m) = S.DUDOF(3 * (n - 1) + m);
     }
-    for (int i = 1; i <= 6; ++i) {  // BM u over the entries BMAT fills, in ascending k
+    for (int i = 1; i <= 6; ++i) {
         double s = 0.0;
-        for (int a = 1; a <= 8; ++a)
-            for (int m : ROW_DIRECTIONS[static_cast<std::size_t>(i - 1)])
-                if (m != 0) s += P.BM(i, 3 * (a - 1) + m) * u(3 * (a - 1) + m);
+        for (int k = 1; k <= 24; ++k) s += P.BM(i, k) * u(k);
         DEPS(i) = s;
     }
     if (ITHERM != 0) {
@@ -329,7 +312,7 @@ void FINT8(int e, const Vec6& SIGN, const HexPoint& P, ModelStore& S) {
         for (int m = 1; m <= 3; ++m) {
             const int k = 3 * (a - 1) + m;
             double f = 0.0;
-            for (int i : STRAIN_ROWS[direction(k)]) f += P.BMT(k, i) * SIGN(i) * P.DETJ;
+            for (int i = 1; i <= 6; ++i) f += P.BMT(k, i) * SIGN(i) * P.DETJ;
             S.FIDOF(3 * (n - 1) + m) += f;
         }
     }

@@ -1,6 +1,9 @@
 #include "solve/free_block.hpp"
 
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <suitesparse/cholmod.h>
 
 #include <Eigen/SparseCholesky>
@@ -178,8 +181,20 @@ constexpr double CG_TOLERANCE = 1.0e-12;
 // A solve that needs more iterations than this is given up for a
 // factorisation whatever the budget says.
 constexpr double MAX_CG_ITERATIONS = 100.0;
-// Threads of the BLAS in the numerical factorisation.
+// Threads of the BLAS in the numerical factorisation: two when a core is
+// idle besides the one this run keeps busy (one-minute load average at most
+// the cores less IDLE_SHARE), else one.  Measured at 9,208 equations on
+// this 2-core machine under a load of 9: 0.3-1.2 s a factorisation with one
+// thread, 0.2-6 s with two, whose waiting threads spin against the other
+// work; the solves stay on one thread in any case (see useOneBlasThread).
 constexpr int FACTOR_THREADS = 2;
+constexpr double IDLE_SHARE = 1.5;
+int factorThreads() {
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    double load = 0.0;
+    if (cores < FACTOR_THREADS || getloadavg(&load, 1) != 1) return 1;
+    return load <= static_cast<double>(cores) - IDLE_SHARE + 1.0 ? FACTOR_THREADS : 1;
+}
 
 // Iterations of the preconditioned conjugate gradients that cost as much as
 // one numerical factorisation, from the operation counts of the analysis:
@@ -187,8 +202,10 @@ constexpr int FACTOR_THREADS = 2;
 // (4 lnz), a product with the lower triangle stored matrix (4 nnz) and the
 // vector updates (12 F).  FLOP_RATE_RATIO: a flop of the factorisation's
 // dense blocks runs this many times faster than one of the memory-bound
-// solves (measured, see the benchmark).
-constexpr double FLOP_RATE_RATIO = 8.0;
+// solves.  Measured on this machine (history_bench, one BLAS thread): a
+// factorisation costs 17 iterations at 9,208 equations and 60 at 84,052;
+// the ratio 5 gives 14 and 74.
+constexpr double FLOP_RATE_RATIO = 5.0;
 double iterationBudget(double fl, double lnz, double nnz, int F) {
     const double iteration = 4.0 * lnz + 4.0 * nnz + 12.0 * F;
     return std::max(4.0, fl / (FLOP_RATE_RATIO * iteration));
@@ -248,7 +265,7 @@ bool loadSupernodal(int F, bool samePattern, SparseFactor& SF) {
 // pivot (the square of L's diagonal) positive, above the threshold and not
 // lost to cancellation against its diagonal entry.
 bool factorNumeric(SupernodalFactor& N, int nact) {
-    const bool threads = !userChoseBlasThreads();
+    const bool threads = !userChoseBlasThreads() && factorThreads() > 1;
     if (threads) setBlasThreads(FACTOR_THREADS);
     cholmod_factorize(N.A, N.L, &N.c);
     if (threads) setBlasThreads(1);
@@ -289,7 +306,6 @@ bool keepFactor(const ModelStore& S, const FactorRecord& R, SupernodalFactor& N)
         N.stepIterations = 0;
         N.countedStep = S.ITS;
     }
-    if (std::getenv("TS_DEBUG_REUSE")) std::fprintf(stderr, "keep? step %d reuse %d L %p nact %d/%d iters %lld/%lld budget %.1f\n", S.ITS, R.reuse, (void*)N.L, N.factorNACT, S.NACT, N.lastStepIterations, N.stepIterations, N.budget);
     if (!R.reuse || N.L == nullptr || N.factorNACT != S.NACT) return false;
     return static_cast<double>(std::max(N.lastStepIterations, N.stepIterations)) <= N.budget;
 }
@@ -419,7 +435,6 @@ void solveSupernodal(const ModelStore& S, Workspace& WS, double* b, int F, bool 
 bool factorSparse(const ModelStore& S, Workspace& WS, int F) {
     SparseFactor& SF = *WS.factor;
     const bool samePattern = gatherLowerTriangle(S, F, SF);
-    if (std::getenv("TS_DEBUG_REUSE")) std::fprintf(stderr, "gather step %d nnz %zu old %zu same %d\n", S.ITS, SF.gatheredRows.size(), SF.rowIndex.size(), samePattern);
     // Within the old capacity the simplicial LDL^T, whose results the
     // program has always given; beyond it the supernodal factorisation.
     SF.supernodal = F > MXDOF;
@@ -430,6 +445,7 @@ bool factorSparse(const ModelStore& S, Workspace& WS, int F) {
             SF.analysed = true;
         }
         bool ok = loadSupernodal(F, samePattern, SF);
+        WS.factors.budget = SF.sn.budget;
         SF.gatheredStart.clear();
         SF.gatheredRows.clear();
         SF.gatheredValues.clear();
