@@ -109,9 +109,11 @@ def main():
     for name, extra in runs:
         w, c, m, out = timed([os.path.abspath(a.bench), str(a.nx), str(a.ny), str(a.nlay), str(a.steps), '--no-bars']
                              + extra, HERE)
-        step = float(re.search(r'([0-9.]+) s a step after the first', out).group(1))
+        m = re.search(r'([0-9.]+) s a step after the first \(processor ([0-9.]+) s\)', out)
+        step, stepCpu = float(m.group(1)), float(m.group(2))
         print('thermstress, %s: %s' % (name, out.strip().split('\n\n')[-1].replace('\n', '; ')))
-        print('  one CalculiX solve / one step of the history = %.1f / %.2f = %.1f' % (wall, step, wall / step))
+        print('  one CalculiX solve / one step of the history: wall-clock %.1f / %.2f = %.1f, processor %.1f / %.2f = %.1f'
+              % (wall, step, wall / step, cpu, stepCpu, cpu / stepCpu))
     with open('/proc/loadavg') as f:
         print('load average after: ' + ' '.join(f.read().split()[:3]))
 

@@ -48,6 +48,12 @@ double peakMB() {
     return u.ru_maxrss / 1024.0;
 }
 
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + 1e-6 * (u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
 double modulusAt(int k) { return 30000.0 * k / (k + 2.0); }
 
 }  // namespace
@@ -106,17 +112,21 @@ int main(int argc, char** argv) {
 
     FILE* out = fdopen(console, "w");
     std::fprintf(out, "| step | s | factorisation s | solutions s | passes | factorised | CG iterations |\n|---:|---:|---:|---:|---:|---|---:|\n");
-    double later = 0.0;
+    double later = 0.0, laterCpu = 0.0;
     const Clock::time_point run0 = Clock::now();
     for (S.ITS = 1; S.ITS <= steps; ++S.ITS) {
         setTemperatures(S, c, S.ITS + 1, S.TNOW);
         const int f0 = WS.factors.factorisations;
         const long long i0 = WS.factors.iterations;
         const Clock::time_point t0 = Clock::now();
+        const double c0 = cpuSeconds();
         ts::solveTimeStep(S, WS, F);
         ts::io::flushAll();
         const double s = since(t0);
-        if (S.ITS > 1) later += s;
+        if (S.ITS > 1) {
+            later += s;
+            laterCpu += cpuSeconds() - c0;
+        }
         udof.write(reinterpret_cast<const char*>(S.UDOF.data()),
                    static_cast<std::streamsize>(sizeof(double)) * S.NDOF);
         const ts::StepTimes& t = WS.times;
@@ -128,8 +138,11 @@ int main(int argc, char** argv) {
     const double total = since(run0);
     double umax = 0.0;
     for (int d = 1; d <= S.NDOF; ++d) umax = std::max(umax, std::fabs(S.UDOF(d)));
-    std::fprintf(out, "\nnodes %d, equations %d (free %d), %d steps in %.1f s: %.2f s a step after the first\n",
-                 S.NNODE + S.NSNODE + S.NBNODE, S.NEQ, S.NFRE, steps, total, later / (steps - 1));
+    std::fprintf(out,
+                 "\nnodes %d, equations %d (free %d), %d steps in %.1f s: %.2f s a step after the first "
+                 "(processor %.2f s)\n",
+                 S.NNODE + S.NSNODE + S.NBNODE, S.NEQ, S.NFRE, steps, total, later / (steps - 1),
+                 laterCpu / (steps - 1));
     const std::string summary = ts::factorSummary(WS.factors);
     std::fprintf(out, "%s\niteration budget of a step %.0f\npeak memory %.0f MB\nUDOF %.17g\n",
                  summary.empty() ? "no supernodal factors" : summary.c_str(), WS.factors.budget, peakMB(), umax);

@@ -1,13 +1,12 @@
 #include "solve/free_block.hpp"
 
 #include <dlfcn.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <suitesparse/cholmod.h>
+#include <unistd.h>
 
 #include <Eigen/SparseCholesky>
 #include <Eigen/SparseCore>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
