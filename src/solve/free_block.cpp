@@ -259,8 +259,8 @@ bool loadSupernodal(int F, bool samePattern, SparseFactor& SF) {
     return true;
 }
 
-// The numerical factorisation of the current matrix, with the BLAS on every
-// core unless the user has chosen.  Trusted as the LDL^T factors are: every
+// The numerical factorisation of the current matrix, the BLAS on two
+// threads when a core is idle (factorThreads) unless the user has chosen.  Trusted as the LDL^T factors are: every
 // pivot (the square of L's diagonal) positive, above the threshold and not
 // lost to cancellation against its diagonal entry.
 bool factorNumeric(SupernodalFactor& N, int nact) {
