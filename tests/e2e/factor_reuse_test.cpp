@@ -1,5 +1,5 @@
 // Reuse of the supernodal factor across steps: a member beyond the old
-// capacity (some 3,900 free equations) with a lift placed in step 3, a
+// capacity (about 3,700 free equations) with a lift placed in step 3, a
 // modulus that grows by a few per cent a step and once jumps tenfold.  The
 // run in this process with the reuse (the default) and with
 // TS_FACTOR_EVERY_STEP: the first factorises where it must (the first step,
