@@ -92,7 +92,11 @@ void verdictFigures(const fs::path& file, std::map<std::string, std::string>& f)
     const auto rows = readTable(file);
     const Row* best = nullptr;
     double share = std::nan("");
+    bool cracking = false;
     for (const Row& r : rows) {
+        // the run's own verdict: an index below 1, or part of a joint open
+        // (a joint cracked through may leave no concrete in tension, and no index)
+        cracking = cracking || (r.count("verdict") && r.at("verdict") != "no cracking expected");
         const double I = num(r, "index_min");
         if (!std::isnan(I) && (best == nullptr || I < num(*best, "index_min"))) best = &r;
         const double s = num(r, "cracked_share");
@@ -106,6 +110,7 @@ void verdictFigures(const fs::path& file, std::map<std::string, std::string>& f)
         if (!best->at("probability").empty()) f["crack_probability"] = best->at("probability");
     }
     if (!std::isnan(share)) f["cracked_share"] = g(share);
+    if (!rows.empty()) f["cracking"] = cracking ? "1" : "0";
 }
 
 void largest(const std::vector<Row>& rows, const std::string& column, const std::string& figure,

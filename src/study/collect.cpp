@@ -17,11 +17,11 @@ namespace ts::study {
 
 namespace fs = std::filesystem;
 
-Estimate estimateCracking(const std::vector<double>& indices, int failed, double level) {
+Estimate estimateCracking(const std::vector<bool>& cracked, int failed, double level) {
     Estimate e;
     e.failed = failed;
-    e.samples = static_cast<int>(indices.size());
-    for (double I : indices) e.cracked += I < 1.0;
+    e.samples = static_cast<int>(cracked.size());
+    for (bool c : cracked) e.cracked += c;
     e.p = e.samples > 0 ? static_cast<double>(e.cracked) / e.samples : std::nan("");
     e.interval = clopperPearson(e.cracked, e.samples, level);
     return e;
@@ -46,6 +46,17 @@ std::string g(double v, const char* format = "%.4g") {
 double indexOf(const CaseResult& r) {
     auto it = r.figures.find("crack_index");
     return it == r.figures.end() ? INFINITY : std::atof(it->second.c_str());
+}
+
+std::string figure(const CaseResult& r, const std::string& name);
+
+// The order of the cases from worst to best: the crack index; a case
+// without one is worst when it cracked (through: nothing left in tension),
+// best when it never was in tension.
+double rankOf(const CaseResult& r) {
+    const double I = indexOf(r);
+    if (std::isfinite(I)) return I;
+    return figure(r, "cracking") == "1" ? -INFINITY : INFINITY;
 }
 
 std::string figure(const CaseResult& r, const std::string& name) {
@@ -88,9 +99,10 @@ void writeTable(const Study& s, const std::vector<Row>& rows, const fs::path& fi
 }
 
 std::string where(const CaseResult& r) {
-    std::string t = "I = " + figure(r, "crack_index") + " on day " + figure(r, "crack_index_day") + " at " +
-                    figure(r, "crack_index_where") + ", lift " + figure(r, "crack_index_lift");
-    return t;
+    const std::string verdict = figure(r, "cracking") == "1" ? ", cracking" : "";
+    if (figure(r, "crack_index").empty()) return "no concrete in tension" + verdict;
+    return "I = " + figure(r, "crack_index") + " on day " + figure(r, "crack_index_day") + " at " +
+           figure(r, "crack_index_where") + ", lift " + figure(r, "crack_index_lift") + verdict;
 }
 
 // The mean of the crack index over the cases at each value of each grid
@@ -171,15 +183,14 @@ Collected collectStudy(const Study& s, const std::vector<Case>& cases, const std
     const Row* best = nullptr;
     for (const Row& row : rows) {
         if (!row.r || !row.r->ok) continue;
-        const double I = indexOf(*row.r);
-        if (worst == nullptr || I < indexOf(*worst->r)) worst = &row;
-        if (best == nullptr || I > indexOf(*best->r)) best = &row;
+        const double I = rankOf(*row.r);
+        if (worst == nullptr || I < rankOf(*worst->r)) worst = &row;
+        if (best == nullptr || I > rankOf(*best->r)) best = &row;
     }
     if (worst != nullptr) {
         sum += "\ngoverning crack index of the cases (below 1: cracking expected):\n";
         sum += "  worst " + worst->c->id + ": " + where(*worst->r) + " (" + valuesText(*worst->c) + ")\n";
-        const std::string bestWhere = std::isfinite(indexOf(*best->r)) ? where(*best->r) : "never in tension";
-        sum += "  best  " + best->c->id + ": " + bestWhere + " (" + valuesText(*best->c) + ")\n";
+        sum += "  best  " + best->c->id + ": " + where(*best->r) + " (" + valuesText(*best->c) + ")\n";
     }
     sum += gridEffects(s, rows);
 
@@ -188,20 +199,25 @@ Collected collectStudy(const Study& s, const std::vector<Case>& cases, const std
         const int points = cases.empty() ? 0 : cases.back().gridPoint;
         for (int p = 1; p <= points; ++p) {
             std::vector<double> I;
+            std::vector<bool> cracked;
             int failed = 0;
             const Row* mean = nullptr;
             for (const Row& row : rows) {
                 if (row.c->gridPoint != p) continue;
                 if (row.c->kind == CaseKind::Mean) mean = &row;
                 if (row.c->kind != CaseKind::Sample || !row.r) continue;
-                if (row.r->ok) I.push_back(indexOf(*row.r));
-                else ++failed;
+                if (row.r->ok) {
+                    I.push_back(indexOf(*row.r));
+                    cracked.push_back(figure(*row.r, "cracking") == "1" || indexOf(*row.r) < 1.0);
+                } else {
+                    ++failed;
+                }
             }
-            const Estimate e = estimateCracking(I, failed, s.confidence);
+            const Estimate e = estimateCracking(cracked, failed, s.confidence);
             sum += "\nMonte Carlo" + (points > 1 ? " at grid point " + std::to_string(p) : std::string()) + ": " +
                    std::to_string(e.samples) + " samples ran, " + std::to_string(failed) + " failed\n";
             if (e.samples > 0) {
-                sum += "  P(I < 1) = " + g(e.p, "%.3f") + " (" + std::to_string(e.cracked) + " of " + std::to_string(e.samples) +
+                sum += "  probability of cracking P(I < 1 or a joint open) = " + g(e.p, "%.3f") + " (" + std::to_string(e.cracked) + " of " + std::to_string(e.samples) +
                        "), " + g(100 * s.confidence, "%g") + " % interval " + g(e.interval.low, "%.3f") + " .. " +
                        g(e.interval.high, "%.3f") + " (Clopper-Pearson, exact)\n";
                 std::vector<double> finite;
@@ -214,7 +230,7 @@ Collected collectStudy(const Study& s, const std::vector<Case>& cases, const std
                     m /= finite.size();
                     for (double x : finite) q += (x - m) * (x - m);
                     const double sd = finite.size() > 1 ? std::sqrt(q / (finite.size() - 1)) : 0.0;
-                    sum += "  crack index: mean " + g(m, "%.3f") + ", sd " + g(sd, "%.3f") + ", smallest " +
+                    sum += "  crack index of the " + std::to_string(finite.size()) + " samples with one: mean " + g(m, "%.3f") + ", sd " + g(sd, "%.3f") + ", smallest " +
                            g(*std::min_element(finite.begin(), finite.end()), "%.3f") + ", largest " +
                            g(*std::max_element(finite.begin(), finite.end()), "%.3f") + "\n";
                 }

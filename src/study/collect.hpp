@@ -20,15 +20,14 @@ struct Collected {
 Collected collectStudy(const Study& s, const std::vector<Case>& cases, const std::string& python,
                        const std::string& toolsDir, bool quiet);
 
-// The Monte Carlo estimate of one grid point: samples with a record of a
-// normal run, those whose governing crack index is below 1 (a sample whose
-// concrete is never in tension counts as not cracking), and the exact
-// interval.
+// The Monte Carlo estimate of one grid point: the samples with a record of
+// a normal run, those that crack (the run's verdict: a crack index below 1,
+// or part of a joint open), and the exact interval.
 struct Estimate {
     int samples = 0, cracked = 0, failed = 0;
     double p = 0.0;
     Interval interval;
 };
-Estimate estimateCracking(const std::vector<double>& indices, int failed, double level);
+Estimate estimateCracking(const std::vector<bool>& cracked, int failed, double level);
 
 }  // namespace ts::study

@@ -54,6 +54,20 @@ bool knows(const std::string& table, const std::string& key) {
     return false;
 }
 
+// A [concrete] value that no lift takes: each gives its own (and existing
+// concrete starts at its own temperature or the air's, never [concrete]'s).
+std::string shadowedInEveryLift(const toml::table& member, const std::string& key) {
+    const toml::array* lifts = member.get("lift") != nullptr ? member.get("lift")->as_array() : nullptr;
+    if (lifts == nullptr || lifts->empty()) return "";
+    for (const toml::node& l : *lifts) {
+        const toml::table* t = l.as_table();
+        if (t == nullptr) return "";
+        const bool existing = t->get("existing") != nullptr && t->get("existing")->value_or(false);
+        if (!t->contains(key) && !(key == "placing_temperature" && existing)) return "";
+    }
+    return "every lift of the member file takes its own " + key + ", none [concrete]'s: vary lift[N]." + key;
+}
+
 }  // namespace
 
 std::string keyPathFault(const toml::table& member, const std::vector<PathStep>& path) {
@@ -85,7 +99,7 @@ std::string keyPathFault(const toml::table& member, const std::vector<PathStep>&
             if (t == nullptr) return s.name + "[" + std::to_string(s.index) + "] is not a table";
             continue;
         }
-        if (last) return "";
+        if (last) return table == "concrete" ? shadowedInEveryLift(member, s.name) : "";
         if (member::isTableArray(sub)) return s.name + " is an array of tables: give the entry, " + s.name + "[1]";
         if (member::knownKeys(sub) == nullptr) return s.name + " is a value, not a table";
         if (n != nullptr && !n->is_table()) return s.name + " is not a table in the member file";
