@@ -41,8 +41,10 @@ std::vector<Case> expandStudy(const Study& s) {
     const std::size_t perPoint = s.randoms.empty() ? 1 : samples.size() + (s.meanCase ? 1 : 0);
     const std::size_t total = points.size() * perPoint;
     const int width = total >= 10000 ? 5 : 4;
+    toml::table fixed = s.member;
+    for (const FixedValue& f : s.fixed) setKeyPath(fixed, f.path, *f.value.get(0));
     for (std::size_t p = 0; p < points.size(); ++p) {
-        toml::table doc = s.member;
+        toml::table doc = fixed;
         Case base;
         base.gridPoint = static_cast<int>(p + 1);
         for (std::size_t a = 0; a < s.grids.size(); ++a) {

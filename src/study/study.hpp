@@ -20,6 +20,13 @@ struct GridAxis {
     std::string where;
 };
 
+// A value every case takes ([set] of the study file).
+struct FixedValue {
+    std::string key;
+    std::vector<PathStep> path;
+    toml::array value;  // one element
+};
+
 struct RandomVariable {
     std::string key;
     std::vector<PathStep> path;
@@ -35,6 +42,7 @@ struct Study {
     std::string memberPath;  // the base member file
     std::string memberName;  // its file name, which every case's copy keeps
     toml::table member;      // the base member file, parsed
+    std::vector<FixedValue> fixed;
     std::vector<GridAxis> grids;
     std::vector<RandomVariable> randoms;
     Sampling sampling;

@@ -57,6 +57,22 @@ std::vector<PathStep> memberKey(const KeyTable& t, std::string_view field, const
     return *path;
 }
 
+// [set]: key paths, quoted, and the value every case gives them.
+void readFixed(const KeyTable& top, Study& s) {
+    auto t = top.sub("set");
+    if (!t) return;
+    const toml::table* table = top.node("set")->as_table();
+    for (auto&& [k, v] : *table) {
+        const std::string key(k.str());
+        if (v.is_table()) t->fail(key, "expected a value; a key path with dots is quoted: \"analysis.iteration\" = \"secant\"");
+        FixedValue f;
+        f.key = key;
+        f.path = memberKey(*t, key, key, s);
+        v.visit([&](auto&& x) { f.value.push_back(x); });
+        s.fixed.push_back(std::move(f));
+    }
+}
+
 void readGrids(const KeyTable& top, Study& s) {
     for (const KeyTable& t : heat::entries(top, "grid")) {
         t.allow({"key", "keys", "values"});
@@ -219,7 +235,7 @@ void readFigures(const KeyTable& top, Study& s) {
 Study readStudy(const std::string& path) {
     const toml::table doc = heat::parseKeywordFile(path);
     const KeyTable top(path, doc, "");
-    top.allow({"member", "cases", "figures", "grid", "random", "monte_carlo"});
+    top.allow({"member", "cases", "figures", "set", "grid", "random", "monte_carlo"});
     Study s;
     s.path = path;
     s.name = nameFromPath(path);
@@ -232,14 +248,16 @@ Study readStudy(const std::string& path) {
     s.member = heat::parseKeywordFile(s.memberPath);
     const std::string cases = top.text("cases").value_or(s.name + ".cases");
     s.casesFolder = (fs::path(s.folder) / cases).lexically_normal().string();
+    readFixed(top, s);
     readGrids(top, s);
     readRandoms(top, s);
     readMonteCarlo(top, s);
     readFigures(top, s);
     if (s.grids.empty() && s.randoms.empty()) input::reject(path, "nothing varies: give [[grid]] tables or [[random]] variables");
     std::set<std::string> seen;
+    for (const auto& f : s.fixed) seen.insert(f.key);
     for (const auto& k : variedKeys(s)) {
-        if (!seen.insert(k).second) input::reject(path, "the key " + k + " is varied twice");
+        if (!seen.insert(k).second) input::reject(path, "the key " + k + " is given twice ([set], [[grid]], [[random]])");
     }
     return s;
 }

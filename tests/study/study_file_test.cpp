@@ -90,12 +90,14 @@ TEST(KeyPath, EveryKeyListedIsOneTheMemberReaderKnows) {
     EXPECT_GT(tried, 100);
 }
 
-TEST(Expansion, CrossesGridTablesZipsTheKeysOfOneAndGivesEachPointItsSamples) {
+TEST(Expansion, SetsTheFixedKeysCrossesGridTablesZipsTheKeysOfOneAndGivesEachPointItsSamples) {
     TempDir dir("study_expand_");
     fs::copy_file(BLOCK, dir / "block.member.toml");
     writeText(dir / "s.toml", R"(member = "block.member.toml"
+[set]
+"analysis.iteration" = "initial"
 [[grid]]
-key = "concrete.placing_temperature"
+key = "lift[1].placing_temperature"
 values = [20.0, 25.0, 30.0]
 [[grid]]
 keys = ["ambient.mean", "concrete.e28"]
@@ -111,7 +113,7 @@ samples = 4
     const Study s = readStudy((dir / "s.toml").string());
     const auto cases = expandStudy(s);
     ASSERT_EQ(cases.size(), 3u * 2u * (1u + 4u));
-    EXPECT_EQ(variedKeys(s), (std::vector<std::string>{"concrete.placing_temperature", "ambient.mean", "concrete.e28", "lift[1].ft28"}));
+    EXPECT_EQ(variedKeys(s), (std::vector<std::string>{"lift[1].placing_temperature", "ambient.mean", "concrete.e28", "lift[1].ft28"}));
     // the first grid slowest; at each point the mean case, then the samples
     const std::vector<std::tuple<int, CaseKind, const char*, const char*, const char*>> expected = {
         {0, CaseKind::Mean, "20", "10", "30000"}, {1, CaseKind::Sample, "20", "10", "30000"},
@@ -126,7 +128,8 @@ samples = 4
         EXPECT_EQ(c.values[2].second, E) << i;
         // the member file of the case holds the values
         const toml::table doc = toml::parse(c.memberText);
-        EXPECT_EQ(valueText(*getKeyPath(doc, *parseKeyPath("concrete.placing_temperature"))), T);
+        EXPECT_EQ(valueText(*getKeyPath(doc, *parseKeyPath("lift[1].placing_temperature"))), T);
+        EXPECT_EQ(valueText(*getKeyPath(doc, *parseKeyPath("analysis.iteration"))), "initial");
         EXPECT_EQ(valueText(*getKeyPath(doc, *parseKeyPath("ambient.mean"))), air);
         const double ft = *getKeyPath(doc, *parseKeyPath("lift[1].ft28"))->value<double>();
         if (kind == CaseKind::Mean) EXPECT_DOUBLE_EQ(ft, 2.75);

@@ -110,6 +110,8 @@ TEST(StudyFile, AKeyOrValueItCannotUseIsRefusedByFileLineAndKeyBeforeAnyCase) {
          "key monte_carlo.correlation: a coefficient lies strictly between -1 and 1"},
         {"figure", head + "figures = [\"crack_index\", \"crack_widht\"]\n[[grid]]\nkey = \"ambient.mean\"\nvalues = [10.0]\n",
          "s.toml, line 2, key figures: \"crack_widht\" is not a figure"},
+        {"a fixed key", head + "[set]\n\"member.lenght\" = 2.0\n[[grid]]\nkey = \"ambient.mean\"\nvalues = [10.0]\n",
+         "s.toml, line 3, key set.member.lenght: key member.lenght: the member file has no key lenght in member"},
         {"no member file", "member = \"nowhere.toml\"\n[[grid]]\nkey = \"ambient.mean\"\nvalues = [10.0]\n",
          "s.toml, line 1, key member: no member file"},
     };
