@@ -1,14 +1,17 @@
 #!/usr/bin/python3
 """Pictures of a study of thermstudy.
 
-usage: tools/plot_study.py NAME [--keys 'KEY;KEY...'] [--out DIR] [--dpi N]
+usage: tools/plot_study.py NAME [--grid 'KEY+KEY;KEY'] [--random 'KEY;KEY'] [--out DIR] [--dpi N]
 
 Reads NAME.csv (a row per case) and, for a Monte Carlo study, NAME.mc.csv,
 and writes beside NAME (or into DIR):
 
   NAME_index.png        the governing crack index of every case that ran
-                        against each varied key (one panel per key; the mean
-                        at each value of a grid key joined by a line), with
+                        against each varied key: a panel per grid table
+                        (zipped keys along the first), a line for each
+                        combination of the other tables' values (the mean
+                        over the samples where there are random variables),
+                        and a panel per random variable with its samples;
                         I = 1 marked
   NAME_probability.png  (Monte Carlo) the histogram of the samples'
                         governing crack index with I = 1, the estimated
@@ -17,7 +20,8 @@ and writes beside NAME (or into DIR):
                         crack-index method, P = 1 - exp(-(I/0.92)^-4.29),
                         with the mean case on it
 
-The keys default to the columns between `point` and `status`.  Needs
+Without --grid and --random, every column between `point` and `status` is
+taken as a grid table of its own.  Needs
 Debian's python3-matplotlib (installed by tools/setup.sh).
 """
 import argparse
@@ -41,33 +45,49 @@ def number(text):
         return None
 
 
-def index_plot(rows, keys, path, dpi):
+def index_plot(rows, grids, randoms, path, dpi):
+    """One panel per grid table (zipped keys share one, along the first)
+    with a line for each combination of the other grid tables' values,
+    and one per random variable with its samples."""
     ran = [r for r in rows if r["status"] == "ok" and number(r.get("crack_index")) is not None]
-    if not ran or not keys:
+    panels = [(g, True) for g in grids] + [([k], False) for k in randoms]
+    if not ran or not panels:
         return False
-    fig, axes = plt.subplots(1, len(keys), figsize=(4.2 * len(keys), 3.6), squeeze=False)
-    for ax, key in zip(axes[0], keys):
+    fig, axes = plt.subplots(1, len(panels), figsize=(4.4 * len(panels), 3.8), squeeze=False)
+    for ax, (keys, is_grid) in zip(axes[0], panels):
+        key = keys[0]
         values = [r[key] for r in ran]
         numeric = all(number(v) is not None for v in values)
         levels = sorted(set(values), key=lambda v: number(v) if numeric else v)
         pos = {v: (number(v) if numeric else i) for i, v in enumerate(levels)}
-        xs = [pos[r[key]] for r in ran]
-        ys = [float(r["crack_index"]) for r in ran]
-        samples = any(r["kind"] == "sample" for r in ran)
-        ax.scatter(xs, ys, s=10 if samples else 22, alpha=0.5 if samples else 0.9, color="tab:blue", zorder=3)
-        if len(levels) < len(ran):
-            means = [sum(y for x, y in zip(xs, ys) if x == pos[v]) / sum(1 for x in xs if x == pos[v]) for v in levels]
-            ax.plot([pos[v] for v in levels], means, color="tab:blue", lw=1.2, label="mean at each value")
-            ax.legend(fontsize=7, loc="best")
+        if is_grid:
+            others = [g for g in grids if g is not keys]
+            def label(r):
+                return ", ".join("%s = %s" % (g[0], r[g[0]]) for g in others)
+            groups = {}
+            for r in ran:
+                groups.setdefault(label(r), []).append(r)
+            for name, members in sorted(groups.items()):
+                at = {}
+                for r in members:
+                    at.setdefault(r[key], []).append(float(r["crack_index"]))
+                xs = sorted(at, key=lambda v: pos[v])
+                ax.plot([pos[v] for v in xs], [sum(at[v]) / len(at[v]) for v in xs], "o-", ms=4, lw=1.2,
+                        label=name or None)
+            if len(groups) > 1:
+                ax.legend(fontsize=6, loc="best")
+        else:
+            ax.scatter([pos[r[key]] for r in ran], [float(r["crack_index"]) for r in ran], s=10, alpha=0.6,
+                       color="tab:blue", zorder=3)
         ax.axhline(1.0, color="tab:red", ls="--", lw=1.0)
         ax.text(ax.get_xlim()[0], 1.0, " I = 1", color="tab:red", va="bottom", fontsize=8)
         if not numeric:
             ax.set_xticks(range(len(levels)))
             ax.set_xticklabels(levels, rotation=20, fontsize=7)
-        ax.set_xlabel(key)
+        ax.set_xlabel(key + ("" if len(keys) == 1 else "\n(with " + ", ".join(keys[1:]) + ")"))
         ax.set_ylabel("governing crack index I")
         ax.grid(alpha=0.3)
-    fig.suptitle("crack index of every case (below 1: cracking expected)", fontsize=10)
+    fig.suptitle("crack index of every case that ran (below 1: cracking expected)", fontsize=10)
     fig.tight_layout()
     fig.savefig(path, dpi=dpi)
     plt.close(fig)
@@ -119,7 +139,8 @@ def probability_plot(rows, mc_rows, path, dpi):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("name")
-    ap.add_argument("--keys")
+    ap.add_argument("--grid", default="", help="the grid tables: KEY+KEY;KEY (zipped keys joined by +)")
+    ap.add_argument("--random", default="", help="the random variables: KEY;KEY")
     ap.add_argument("--out")
     ap.add_argument("--dpi", type=int, default=110)
     a = ap.parse_args()
@@ -130,14 +151,14 @@ def main():
         reader = csv.DictReader(f)
         columns = reader.fieldnames
         rows = list(reader)
-    if a.keys:
-        keys = [k for k in a.keys.split(";") if k]
-    else:
-        keys = columns[columns.index("point") + 1:columns.index("status")]
+    grids = [g.split("+") for g in a.grid.split(";") if g]
+    randoms = [k for k in a.random.split(";") if k]
+    if not grids and not randoms:  # each key a grid of its own
+        grids = [[k] for k in columns[columns.index("point") + 1:columns.index("status")]]
     out = a.out or os.path.dirname(os.path.abspath(a.name))
     stem = os.path.join(out, os.path.basename(a.name))
     written = []
-    if index_plot(rows, keys, stem + "_index.png", a.dpi):
+    if index_plot(rows, grids, randoms, stem + "_index.png", a.dpi):
         written.append(stem + "_index.png")
     mc = a.name + ".mc.csv"
     if os.path.exists(mc):

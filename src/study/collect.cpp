@@ -255,14 +255,20 @@ Collected collectStudy(const Study& s, const std::vector<Case>& cases, const std
 
     if (!python.empty()) {
         const std::string script = toolsDir + "/plot_study.py";
-        std::string keys;
-        for (const auto& key : variedKeys(s)) keys += (keys.empty() ? "" : ";") + key;
+        std::string grids, randoms;
+        for (const GridAxis& g : s.grids) {
+            std::string zipped;
+            for (const auto& k : g.keys) zipped += (zipped.empty() ? "" : "+") + k;
+            grids += (grids.empty() ? "" : ";") + zipped;
+        }
+        for (const RandomVariable& r : s.randoms) randoms += (randoms.empty() ? "" : ";") + r.key;
         const pid_t pid = fork();
         if (pid == 0) {
             if (quiet) {
                 std::freopen("/dev/null", "w", stdout);
             }
-            execl(python.c_str(), python.c_str(), script.c_str(), (out.string()).c_str(), "--keys", keys.c_str(), nullptr);
+            execl(python.c_str(), python.c_str(), script.c_str(), out.string().c_str(), "--grid", grids.c_str(), "--random",
+                  randoms.c_str(), nullptr);
             _exit(127);
         }
         int status = 0;
