@@ -149,6 +149,38 @@ std::string gridEffects(const Study& s, const std::vector<Row>& rows) {
     return t;
 }
 
+// The report of the worst case, with the study's section: NAME.report.html.
+void worstCaseReport(const Study& s, const Case& c, const std::string& python, const std::string& toolsDir, bool quiet) {
+    const fs::path folder = caseFolder(s, c);
+    std::string base;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+        const std::string f = e.path().filename().string();
+        const std::string ext = ".verdict.csv";
+        if (f.size() > ext.size() && f.compare(f.size() - ext.size(), ext.size(), ext) == 0) base = f.substr(0, f.size() - ext.size());
+    }
+    if (base.empty()) return;
+    const std::string script = toolsDir + "/make_report.py";
+    const std::string name = (fs::path(s.folder) / s.name).string();
+    const std::vector<std::string> args = {python, script, (folder / base).string(), "--member", (folder / s.memberName).string(),
+                                           "--messages", (folder / "thermrun.err").string(), "--no-render", "--study", name,
+                                           "--fact", "study case=" + c.id + " of " + s.name, "--out", name + ".report.html"};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        if (quiet) std::freopen("/dev/null", "w", stderr);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(python.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        warn("the report of the worst case could not be written (" + script + ")");
+    }
+}
+
 }  // namespace
 
 Collected collectStudy(const Study& s, const std::vector<Case>& cases, const std::string& python, const std::string& toolsDir,
@@ -274,6 +306,8 @@ Collected collectStudy(const Study& s, const std::vector<Case>& cases, const std
         int status = 0;
         if (pid < 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             warn("the pictures of the study could not be drawn (" + script + ")");
+        } else if (worst != nullptr) {
+            worstCaseReport(s, *worst->c, python, toolsDir, quiet);
         }
     }
     return k;
