@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -69,10 +70,16 @@ std::string taskScript(const Study& s, const RunOptions& o, int idWidth) {
     return t;
 }
 
-int countRecords(const Study& s, const std::vector<const Case*>& todo) {
-    int n = 0;
-    for (const Case* c : todo) n += fs::exists(fs::path(caseFolder(s, *c)) / "case.result");
-    return n;
+// The cases of the array that have left a record since the last look, into
+// the progress bar (with whether they failed).
+void takeRecords(const Study& s, const std::vector<const Case*>& todo, std::vector<bool>& seen, Progress& progress) {
+    for (std::size_t i = 0; i < todo.size(); ++i) {
+        if (seen[i]) continue;
+        if (const auto r = readResult(caseFolder(s, *todo[i]))) {
+            seen[i] = true;
+            progress.caseDone(!r->ok);
+        }
+    }
 }
 
 }  // namespace
@@ -111,7 +118,7 @@ int runSlurm(const Study& s, const std::vector<const Case*>& todo, int total, co
     }
     Progress progress(total, total - static_cast<int>(todo.size()), o.quiet);
     progress.redraw(true);
-    int seen = 0;
+    std::vector<bool> seen(todo.size(), false);
     while (true) {
         if (const int sig = io::pendingStopSignal()) {
             progress.finish();
@@ -119,16 +126,16 @@ int runSlurm(const Study& s, const std::vector<const Case*>& todo, int total, co
                          io::signalName(sig), job.c_str(), s.path.c_str());
             return 128 + sig;
         }
-        for (const int now = countRecords(s, todo); seen < now; ++seen) progress.caseDone(false);
+        takeRecords(s, todo, seen, progress);
         std::string queued;
         const int q = capture({"squeue", "--noheader", "--jobs=" + job, "--format=%i"}, queued);
         // the array has left the queue (squeue forgets an ended job after a while, and then says so)
         if (q != 0 || queued.find_first_not_of(" \n") == std::string::npos) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
-    for (const int now = countRecords(s, todo); seen < now; ++seen) progress.caseDone(false);
+    takeRecords(s, todo, seen, progress);
     progress.finish();
-    const int missing = static_cast<int>(todo.size()) - seen;
+    const int missing = static_cast<int>(std::count(seen.begin(), seen.end(), false));
     if (missing > 0) {
         std::fprintf(stderr, "thermstudy: the job array %s ended with %d cases without a record (see %s/slurm-N.out)\n",
                      job.c_str(), missing, s.casesFolder.c_str());
