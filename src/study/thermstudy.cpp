@@ -1,5 +1,7 @@
 #include "study/thermstudy.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -175,6 +177,25 @@ void report(const Study& s, const Collected& k, bool quiet) {
                 k.failed, k.missing, out.c_str(), out.c_str());
 }
 
+// One driver at a time in a study's folder.  The lock is inherited by the
+// runs the driver starts (the descriptor stays open across their exec), so
+// a driver killed outright keeps its folder locked until its runs, stopped
+// with it, have ended: a new start never writes beside an old run.
+int lockStudy(const Study& s, bool quiet) {
+    std::error_code ec;
+    fs::create_directories(s.casesFolder, ec);
+    const std::string path = (fs::path(s.casesFolder) / ".lock").string();
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT, 0644);
+    if (fd < 0) fatalStop("thermstudy: cannot open " + path);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (!quiet) std::fprintf(stderr, "thermstudy: another thermstudy of %s, or the runs it left, still at work: waiting\n", s.name.c_str());
+        while (flock(fd, LOCK_EX) != 0) {
+            if (io::pendingStopSignal()) return -1;
+        }
+    }
+    return fd;
+}
+
 }  // namespace
 
 int thermstudyMain(int argc, char** argv) {
@@ -192,6 +213,7 @@ int thermstudyMain(int argc, char** argv) {
         if (!fs::exists(call.options.runner.thermrun)) {
             fatalStop("thermstudy: no thermrun program at " + call.options.runner.thermrun + " (give --thermrun PATH)");
         }
+        if (lockStudy(s, call.options.quiet) < 0) return 128 + io::pendingStopSignal();
         const auto todo = prepareCases(s, cases, call.options.retryFailed);
         if (!call.options.quiet) {
             std::fprintf(stderr, "thermstudy: %s: %zu cases, %zu to run%s\n", s.name.c_str(), cases.size(), todo.size(),

@@ -215,7 +215,8 @@ values = [2.5, 3.5]
     }
     kill(driver, SIGKILL);  // no chance to tidy up
     waitpid(driver, nullptr, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the orphaned run, if any, has ended
+    // records are the driver's to write: none comes after it; the run it had
+    // started may still be ending, and the new start waits for it (the study's lock)
     const auto first = records();
     ASSERT_GE(first.size(), 3u);
     ASSERT_LT(first.size(), 12u) << "the study ended before it was stopped";
