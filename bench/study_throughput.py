@@ -11,9 +11,10 @@ against N times the single run, and the driver's own cost per case.
    its mean case: N cases), run by thermstudy -j JOBS into a fresh folder;
    its wall clock W against N x T1 and N x T1 / JOBS.
 3. The overhead per case: the same study with --overhead-cases cases run
-   by thermstudy -j 1; (W1 - sum of the cases' own run times) / cases is
-   what the driver adds to each case in wall clock (writing the case,
-   starting thermrun, reading its figures, the record, the tables at the end).
+   by thermstudy -j 1, then its end once more alone (thermstudy collect:
+   the tables, pictures and report, Tc); (W1 - sum of the cases' own run
+   times - Tc) / cases is what the driver adds to each case in wall clock
+   (writing the case, starting thermrun, reading its figures, the record).
 
 With --keep-pictures the pictures of the N-case Monte Carlo are copied there
 (the README's).  Prints a Markdown table.
@@ -81,9 +82,14 @@ def main():
     ok = sum(r["status"] == "ok" for r in rows)
     own = sum(float(r["run_time"]) for r in rows if r["run_time"])
 
-    w1, rows1 = run_study(study_copy(os.path.join(a.work, "overhead"), a.overhead_cases - 1), 1)
+    path1 = study_copy(os.path.join(a.work, "overhead"), a.overhead_cases - 1)
+    w1, rows1 = run_study(path1, 1)
     own1 = sum(float(r["run_time"]) for r in rows1 if r["run_time"])
-    overhead = (w1 - own1) / len(rows1)
+    # the study's end (tables, pictures, the worst case's report) once more, alone
+    start = time.monotonic()
+    subprocess.run([os.path.join(BUILD, "thermstudy"), "collect", path1, "--quiet"], check=True, stdout=subprocess.DEVNULL)
+    collect = time.monotonic() - start
+    overhead = (w1 - own1 - collect) / len(rows1)
 
     load = open("/proc/loadavg").read().split()[:3]
     print("| what | figure |")
@@ -95,7 +101,8 @@ def main():
     print("| W / (%d x T1) | %.3f |" % (len(rows), wall / (len(rows) * t1)))
     print("| sum of the cases' own run times | %.1f s (mean %.2f s) |" % (own, own / len(rows)))
     print("| %d cases, -j 1: wall clock W1, sum of own run times | %.1f s, %.1f s |" % (len(rows1), w1, own1))
-    print("| driver overhead per case, (W1 - sum) / cases | %.3f s |" % overhead)
+    print("| the study's end alone (thermstudy collect: tables, pictures, report), Tc | %.1f s |" % collect)
+    print("| driver overhead per case, (W1 - sum - Tc) / cases | %.3f s |" % overhead)
     print("| load average at the end | %s |" % " ".join(load))
     if a.keep_pictures:
         for name in ("wall-mc_index.png", "wall-mc_probability.png"):

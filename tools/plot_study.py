@@ -15,8 +15,8 @@ and writes beside NAME (or into DIR):
                         I = 1 marked
   NAME_probability.png  (Monte Carlo) the histogram of the samples'
                         governing crack index with I = 1, the estimated
-                        probability of cracking P(I < 1) and its confidence
-                        interval; beside it the probability curve of the
+                        probability of cracking (I < 1 or a joint open) and
+                        its confidence interval; beside it the probability curve of the
                         crack-index method, P = 1 - exp(-(I/0.92)^-4.29),
                         with the mean case on it
 
@@ -100,6 +100,7 @@ def probability_plot(rows, mc_rows, path, dpi):
     curve_i = [0.5 + 0.01 * k for k in range(151)]
     right.plot(curve_i, [1.0 - math.exp(-((i / PROB_A) ** -PROB_B)) for i in curve_i], color="black", lw=1.2,
                label="crack-index method P(I)")
+    titles = []
     for n, mc in enumerate(mc_rows):
         color = colors[n % len(colors)]
         point = mc["point"]
@@ -113,14 +114,15 @@ def probability_plot(rows, mc_rows, path, dpi):
             left.hist(indices, bins=max(5, min(40, int(math.sqrt(len(indices))) + 1)), color=color, alpha=0.6,
                       label="%s%s samples" % (label, mc["samples"]))
         if p is not None:
-            text = "%sP(I < 1) = %.3f, %g %% interval %.3f .. %.3f" % (label, p, 100 * level, lo, hi)
-            left.text(0.02, 0.97 - 0.07 * n, text, transform=left.transAxes, va="top", fontsize=8, color=color)
+            titles.append("%sP(crack) = %.3f, %g %% interval %.3f .. %.3f (%s of %s)"
+                          % (label, p, 100 * level, lo, hi, mc["cracked"], mc["samples"]))
             right.axhspan(lo, hi, color=color, alpha=0.15)
-            right.axhline(p, color=color, lw=1.0, ls=":", label="%sMonte Carlo P(I < 1) with interval" % label)
+            right.axhline(p, color=color, lw=1.0, ls=":", label="%sMonte Carlo P(crack) with interval" % label)
         mean_i, mean_p = number(mc["mean_case_index"]), number(mc["mean_case_probability"])
         if mean_i is not None and mean_p is not None:
             right.plot([mean_i], [mean_p], "o", color=color, label="%smean case I = %.3f, P = %.2f" % (label, mean_i, mean_p))
     left.axvline(1.0, color="tab:red", ls="--", lw=1.0)
+    left.set_title("\n".join(titles), fontsize=8)
     left.set_xlabel("governing crack index I of the samples")
     left.set_ylabel("samples")
     left.legend(fontsize=7, loc="upper right")
