@@ -233,6 +233,7 @@ void readFigures(const KeyTable& top, Study& s) {
 }  // namespace
 
 Study readStudy(const std::string& path) {
+    if (!fs::is_regular_file(path)) input::reject(path, "no such study file");
     const toml::table doc = heat::parseKeywordFile(path);
     const KeyTable top(path, doc, "");
     top.allow({"member", "cases", "figures", "set", "grid", "random", "monte_carlo"});

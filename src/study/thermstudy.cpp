@@ -203,6 +203,8 @@ int thermstudyMain(int argc, char** argv) {
     Call call = parseCall(argc, argv, status);
     if (status >= 0) return status;
     io::catchStopSignals();
+    // the runs start in the cases' folders
+    call.options.runner.thermrun = fs::absolute(call.options.runner.thermrun).string();
     if (call.command == "case") return runOneCase(call.folder, call.member, call.options.runner);
 
     const Study s = readStudy(call.study);
