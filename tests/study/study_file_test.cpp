@@ -45,8 +45,11 @@ TEST(KeyPath, IsCheckedAgainstTheMemberFileAndTheKeysItsReaderTakes) {
         const auto path = parseKeyPath(c.path);
         ASSERT_TRUE(path) << c.path;
         const std::string fault = keyPathFault(block, *path);
-        if (*c.fault == '\0') EXPECT_EQ(fault, "") << c.path;
-        else EXPECT_NE(fault.find(c.fault), std::string::npos) << c.path << ": " << fault;
+        if (*c.fault == '\0') {
+            EXPECT_EQ(fault, "") << c.path;
+        } else {
+            EXPECT_NE(fault.find(c.fault), std::string::npos) << c.path << ": " << fault;
+        }
     }
     for (const char* bad : {"", "concrete..ft28", "lift[0].x", "lift[a].x", "lift[1]x", ".ft28", "concrete.ft28."}) {
         EXPECT_FALSE(parseKeyPath(bad)) << bad;
@@ -132,7 +135,9 @@ samples = 4
         EXPECT_EQ(valueText(*getKeyPath(doc, *parseKeyPath("analysis.iteration"))), "initial");
         EXPECT_EQ(valueText(*getKeyPath(doc, *parseKeyPath("ambient.mean"))), air);
         const double ft = *getKeyPath(doc, *parseKeyPath("lift[1].ft28"))->value<double>();
-        if (kind == CaseKind::Mean) EXPECT_DOUBLE_EQ(ft, 2.75);
+        if (kind == CaseKind::Mean) {
+            EXPECT_DOUBLE_EQ(ft, 2.75);
+        }
         EXPECT_GE(ft, 2.5);
         EXPECT_LE(ft, 3.0);
         // the rest of the base member file is kept

@@ -268,7 +268,9 @@ seed = 20261216
         const double ft = std::stod(row.at("concrete.ft28"));
         if (std::abs(ft - threshold) < 1e-3 * threshold) continue;
         EXPECT_EQ(row.at("cracking"), ft < threshold ? "1" : "0") << row.at("case");
-        if (ft > threshold) EXPECT_NEAR(std::stod(row.at("crack_index")), K * ft, 1e-3 * K * ft) << row.at("case");
+        if (ft > threshold) {
+            EXPECT_NEAR(std::stod(row.at("crack_index")), K * ft, 1e-3 * K * ft) << row.at("case");
+        }
         cracked += ft < threshold;
     }
     EXPECT_EQ(mc[0].at("cracked"), std::to_string(cracked));
