@@ -13,6 +13,7 @@
 #include "input/input_rules.hpp"
 #include "input/rdinp.hpp"
 #include "linalg/dense_lu.hpp"
+#include "model/step_model.hpp"
 
 namespace ts {
 
@@ -209,6 +210,28 @@ const double kLargestSquared = std::sqrt(kLargestTerm);
 // A modulus far beyond any material (MPa or N/mm2) but still carried: a term
 // that even this modulus would overflow is the geometry's fault.
 constexpr double kLargeModulus = 1.0e7;
+// The factorisation takes a pivot below PIVOT_EPS for zero, and eliminating
+// a mesh leaves pivots below the stiffness terms they start from: each term
+// must keep 2^10 times the threshold.  Measured without this rule (all moduli
+// of a model set to E): a bar's node in a lift of 1e-16 stopped a 200 mm
+// section with terms of 3.3e-15; the beam of a 0.2 m section stopped at
+// 1.6e-17 and ran at 1.6e-15; the wall example ran at 1.5e-16.
+constexpr double kLeastTerm = 1024.0 * PIVOT_EPS;
+// The largest result a run may write: a stress of 1e15 MPa, an opening or a
+// displacement of 1e15 m.  The program takes a joint strength of 1e20 for
+// "no limit" (results/, the step model), so a stress must stay well below
+// it; the stresses of a step come within a few times the restrained thermal
+// stress that the rule bounds.  No member comes within nine orders of it.
+constexpr double kLargestResult = 1.0e15;
+
+// Where the real at target was read ("FILE, line N, columns A-B"), or the
+// fallback when the file or the read is not known.
+std::string placeOf(const std::unique_ptr<io::InputFile>& f, const double* target, const std::string& fallback) {
+    if (!f) return fallback;
+    const io::FieldRead* r = f->whereRead(target);
+    if (r == nullptr) return fallback;
+    return r->where(f->name());
+}
 
 std::string sci(double v) {
     char buf[32];
@@ -216,7 +239,7 @@ std::string sci(double v) {
     return buf;
 }
 
-void checkStepArithmetic(const ModelStore& S, const std::string& cpi, const std::string& cm,
+void checkStepArithmetic(const ModelStore& S, const FileSet& F, const std::string& cpi, const std::string& cm,
                          const std::string& par) {
     if (S.NLAY < 1 || S.NGRP < 1) return;
     const int iels = std::min(S.IGLST(S.NGRP), S.NELC);
@@ -234,6 +257,11 @@ void checkStepArithmetic(const ModelStore& S, const std::string& cpi, const std:
     int worstElement = 1;
     bool worstByLayer = false;  // the layer is the longest or shortest side of that hexahedron
     double largestFace = 0.0, sectionArea = 0.0, worstA = 0.0, worstB = 0.0;
+    double softest = DBL_MAX;  // the least side product over the third side, of one hexahedron
+    double stiffestShape = 0.0;  // the largest
+    int softestElement = 1;
+    bool softestByLayer = false;  // its layer is the third side: the member length is to blame
+    double firstY = 0.0, firstZ = 0.0, secondY = 0.0, secondZ = 0.0;  // moments of the section's area
     for (int k = 1; k <= iels; ++k) {
         const int q1 = S.KON(1, k), q2 = S.KON(2, k), q3 = S.KON(3, k);
         const double a = S.XS(q2) - S.XS(q1), b = S.YS(q3) - S.YS(q2);
@@ -261,6 +289,18 @@ void checkStepArithmetic(const ModelStore& S, const std::string& cpi, const std:
         }
         largestFace = std::max({largestFace, a * b, a * dz, b * dz});
         sectionArea += a * b;
+        const double least = std::min({a * b / dz, a * dz / b, b * dz / a});
+        stiffestShape = std::max({stiffestShape, a * b / dz, a * dz / b, b * dz / a});
+        if (least < softest) {
+            softest = least;
+            softestElement = k;
+            softestByLayer = least == a * b / dz;
+        }
+        const double y = 0.5 * (S.XS(q1) + S.XS(q2)), z = 0.5 * (S.YS(q2) + S.YS(q3));
+        firstY += a * b * y;
+        firstZ += a * b * z;
+        secondY += a * b * (y * y + a * a / 12.0);
+        secondZ += a * b * (z * z + b * b / 12.0);
         const double term = hi / lo * hi;
         if (term > worstTerm) {
             worstTerm = term;
@@ -307,21 +347,177 @@ void checkStepArithmetic(const ModelStore& S, const std::string& cpi, const std:
                           ", which with Young's modulus up to " + sci(stiffest) + " give " + why);
     }
 
+    // The load factors of the highest placed lift scale the restraint force
+    // and moment of the section, and feed the residual of a step back into
+    // the next: the loads grow with the largest of them beyond 1.
+    double factor = 1.0;
+    int factorGroup = 0;
+    const double* factorField = nullptr;
+    for (int g = 1; g <= S.NGRP; ++g) {
+        for (const double* f : {&S.SPRA(g), &S.SPRB(g)}) {
+            if (std::fabs(*f) > factor) {
+                factor = std::fabs(*f);
+                factorGroup = g;
+                factorField = f;
+            }
+        }
+    }
+    const std::string factorAt = factorField ? placeOf(F.cpi, factorField, cpi + ", block of the load factors") : "";
+    const std::string factorText =
+        factorField ? std::string(factorField == &S.SPRA(factorGroup) ? "SPRA(" : "SPRB(") + num(factorGroup) +
+                          ") = " + input::show(*factorField)
+                    : "";
+
     // The forces of the free thermal strain: stress E ALPHA0 dT on a face of
     // a hexahedron, and the restraint force and moment of the whole section
-    // (the moment with the section's size as its lever arm).
+    // (the moment with the section's size as its lever arm), times the load
+    // factor.
     const double dT = span.any ? span.highest - span.lowest : 0.0;
-    const double force = stiffest * std::fabs(S.ALPHA0) * dT * std::max(largestFace, sectionArea * section);
+    const double force =
+        stiffest * std::fabs(S.ALPHA0) * dT * std::max(largestFace, sectionArea * section) * factor;
+    const std::string thermal = " (Young's modulus up to " + sci(stiffest) + ", ALPHA0 = " + input::show(S.ALPHA0) +
+                                ", temperatures from " + input::show(span.lowest) + " to " +
+                                input::show(span.highest) + ", sides up to " + sci(largest) +
+                                (factorField ? ", load factor " + factorText : "") + ")";
     if (!(force <= kLargestSquared)) {
-        // the modulus is to blame when it lies beyond any material
+        // the modulus is to blame when it lies beyond any material, then a
+        // load factor far beyond 1
         const bool byModulus = stiffest > kLargeModulus;
-        reject(byModulus ? modulusAt : cpi + ", line 14, columns 23-32",
-               (byModulus ? "Young's modulus " + sci(stiffest) : "ALPHA0 = " + input::show(S.ALPHA0)) +
-                   " makes thermal forces (modulus x ALPHA0 x temperature difference x a face) of up to " +
-                   sci(force) + " (Young's modulus up to " + sci(stiffest) + ", ALPHA0 = " +
-                   input::show(S.ALPHA0) + ", temperatures from " + input::show(span.lowest) + " to " +
-                   input::show(span.highest) + ", sides up to " + sci(largest) + "), beyond the " +
-                   sci(kLargestSquared) + " whose squares a step forms in double precision (1.8e308 at most)");
+        const bool byFactor = !byModulus && factor > kLargeModulus;
+        reject(byModulus ? modulusAt : byFactor ? factorAt : cpi + ", line 14, columns 23-32",
+               (byModulus ? "Young's modulus " + sci(stiffest)
+                          : byFactor ? "the load factor " + factorText : "ALPHA0 = " + input::show(S.ALPHA0)) +
+                   " makes thermal forces (modulus x ALPHA0 x temperature difference x a face x load factor) of "
+                   "up to " + sci(force) + thermal + ", beyond the " + sci(kLargestSquared) +
+                   " whose squares a step forms in double precision (1.8e308 at most)");
+    }
+
+    // The joint springs hold the top face: a spring's force is PKN times its
+    // area times its opening, at most the member's free expansion; its square
+    // is formed like the thermal forces'.
+    const double length = std::max(S.THK, section);
+    const double expansion = std::fabs(S.ALPHA0) * dT * length * factor;
+    const std::string pknAt = placeOf(F.par, &S.PKN, par + ", first value of the free-form list");
+    if (!(S.PKN * sectionArea * std::max(expansion, 1.0) <= kLargestSquared)) {
+        reject(pknAt, "PKN = " + input::show(S.PKN) + " makes joint spring forces (PKN x area x opening, the "
+                      "opening up to the free expansion " + sci(expansion) + " of the member) of up to " +
+                          sci(S.PKN * sectionArea * std::max(expansion, 1.0)) + " over the section's area " +
+                          sci(sectionArea) + ", beyond the " + sci(kLargestSquared) +
+                          " whose squares a step forms in double precision (1.8e308 at most)");
+    }
+
+    // The softest stiffness terms: the softest modulus of any step (every
+    // group's ETAB from time point 2 on, 0 taken as VOID_MODULUS) times the
+    // least side product over the third side of a hexahedron, or times the
+    // section's area or 12 times its least second moment for the beam (of
+    // unit length) that carries the section's stiffness.
+    double softestModulus = DBL_MAX;
+    int softG = 0, softK = 0;
+    for (int g = 1; g <= S.NGRP; ++g) {
+        for (int k = 2; k <= S.NTIM; ++k) {
+            const double e = S.ETAB(g, k) == 0.0 ? VOID_MODULUS : S.ETAB(g, k);
+            if (e < softestModulus) {
+                softestModulus = e;
+                softG = g;
+                softK = k;
+            }
+        }
+    }
+    const double centroidY = firstY / sectionArea, centroidZ = firstZ / sectionArea;
+    const double inertia = std::min(secondY - sectionArea * centroidY * centroidY,
+                                    secondZ - sectionArea * centroidZ * centroidZ);
+    const double beamTerm = std::min(sectionArea, 12.0 * inertia);
+    const double geometryLeast = std::min(softest, beamTerm);
+    // The bars: ES times an area over the layer, the stiffest and softest.
+    double barLeast = DBL_MAX, barMost = 0.0;
+    int barSoftest = 0, barStiffest = 0;
+    for (int b = 1; b <= S.NSS; ++b) {
+        if (S.ES * S.BA(b) / dz < barLeast) {
+            barLeast = S.ES * S.BA(b) / dz;
+            barSoftest = b;
+        }
+        if (S.ES * S.BA(b) / dz > barMost) {
+            barMost = S.ES * S.BA(b) / dz;
+            barStiffest = b;
+        }
+    }
+    // Where solids and bars meet, a term below one unit of rounding of the
+    // stiffest term added to the same equations is lost: the softest
+    // concrete term must keep that much (the joint springs and the beam act
+    // on equations of their own and are left out).
+    double concreteStiffest = 0.0;
+    for (int g = 1; g <= S.NGRP; ++g)
+        concreteStiffest = std::max(concreteStiffest, modulus / ((1.0 - 2.0 * S.PRG(g)) * (1.0 + S.PRG(g))));
+    const double stiffTerm = std::max(concreteStiffest * stiffestShape, barMost);
+    const double leastTerm = std::max(kLeastTerm, DBL_EPSILON * stiffTerm);
+    const std::string leastWhy =
+        sci(leastTerm) + (leastTerm == kLeastTerm
+                              ? " (1024 times the pivot threshold " + sci(PIVOT_EPS) +
+                                    ") that the factorisation of a step tells from zero"
+                              : ", one unit of rounding of the stiffest term " + sci(stiffTerm) +
+                                    " of the solids and bars, below which it is lost when the two are summed");
+    if (softG > 0 && !(softestModulus * geometryLeast >= leastTerm)) {
+        const bool byHexahedron = softest <= beamTerm || softestModulus * softest < leastTerm;
+        const double term = softestModulus * (byHexahedron ? softest : beamTerm);
+        // a modulus of 10, as low as a material goes, would carry this
+        // geometry: the modulus is to blame; else the geometry
+        const bool byModulus = S.ETAB(softG, softK) != 0.0 && 10.0 * geometryLeast >= leastTerm;
+        const bool byLayer = byHexahedron && softestByLayer;
+        // a bar far stiffer than any concrete: its area (or ES) is to blame
+        const bool byBar = barMost > concreteStiffest * stiffestShape && !byModulus;
+        const std::string barAt = S.ES > kLargeModulus ? cpi + ", line 17, columns 23-32"
+                                                        : placeOf(F.bar, &S.BA(std::max(barStiffest, 1)), F.base + ".bar");
+        const std::string where =
+            byModulus ? placeOf(F.cpi, &S.ETAB(softG, softK), cpi)
+            : byBar   ? barAt
+                      : (byHexahedron && !byLayer ? cm + ", line " + num(3 + S.NPT + softestElement) : thkAt);
+        reject(where, "Young's modulus ETAB(" + num(softG) + ", " + num(softK) + ") = " +
+                          input::show(S.ETAB(softG, softK)) +
+                          (S.ETAB(softG, softK) != 0.0 ? "" : " (used as " + sci(VOID_MODULUS) + ")") + " times " +
+                          (byHexahedron ? "the hexahedra of section element " + num(softestElement) + " (" +
+                                              sci(softest) + ", a side product over the third side; " + layers + ")"
+                                        : "the section's area or 12 times its second moment for the beam (" +
+                                              sci(beamTerm) + ")") +
+                          " makes stiffness terms of " + sci(term) + ", below the " + leastWhy);
+    }
+    if (S.NSS > 0 && !(barLeast >= kLeastTerm)) {
+        reject(S.ES < 10.0 ? cpi + ", line 17, columns 23-32" : placeOf(F.bar, &S.BA(barSoftest), F.base + ".bar"),
+               "ES = " + input::show(S.ES) + " times the area " + input::show(S.BA(barSoftest)) + " of bar " +
+                   num(barSoftest) + " over the layer " + sci(dz) + " makes a stiffness term of " + sci(barLeast) +
+                   ", below the " + sci(kLeastTerm) + " (1024 times the pivot threshold " + sci(PIVOT_EPS) +
+                   ") that the factorisation of a step tells from zero");
+    }
+    if (S.NSS > 0 && !(barMost <= kLargestTerm)) {
+        reject(cpi + ", line 17, columns 23-32",
+               "ES = " + input::show(S.ES) + " times a bar's area over the layer " + sci(dz) +
+                   " makes a stiffness term of " + sci(barMost) + ", beyond the " + sci(kLargestTerm) + doubles);
+    }
+
+    // What the run would write: the restrained thermal stress, the opening
+    // of the joint that carries it, the free expansion of the member.
+    const double stress = stiffest * std::fabs(S.ALPHA0) * dT * factor;
+    const double opening = stress / S.PKN;
+    const std::string beyond = ", beyond the " + sci(kLargestResult) +
+                               " that a run writes at most (its joint strengths of 1e20 stand for no limit)";
+    if (!(stress <= kLargestResult) || !(expansion <= kLargestResult)) {
+        // the factor furthest beyond what a member has is named
+        const double byModulus = stiffest / 1.0e6, byExpansion = std::fabs(S.ALPHA0) / 1.0e-4;
+        const double byLength = stress <= kLargestResult ? length / (1.0e4 * section) : 0.0;
+        const double worst = std::max({byModulus, byExpansion, factor, byLength});
+        const std::string where = worst == byLength      ? thkAt
+                                  : worst == factor && factorField ? factorAt
+                                  : worst == byModulus   ? modulusAt
+                                                         : cpi + ", line 14, columns 23-32";
+        reject(where, (stress <= kLargestResult
+                           ? "the free expansion of the member, ALPHA0 x temperature difference x length " +
+                                 sci(length) + " x load factor, reaches " + sci(expansion)
+                           : "the restrained thermal stress, modulus x ALPHA0 x temperature difference x load "
+                             "factor, reaches " + sci(stress)) +
+                          thermal + beyond);
+    }
+    if (!(opening <= kLargestResult)) {
+        reject(pknAt, "PKN = " + input::show(S.PKN) + " lets the joint open by the restrained thermal stress " +
+                          sci(stress) + " over PKN, " + sci(opening) + beyond);
     }
 }
 
@@ -343,7 +539,7 @@ void checkInput(const ModelStore& S, const FileSet& F) {
     checkModelElements(S, cm);
     checkNodesUsed(S, cm);
     checkBarHosts(S, bar);
-    checkStepArithmetic(S, cpi, cm, par);
+    checkStepArithmetic(S, F, cpi, cm, par);
 }
 
 }  // namespace ts
