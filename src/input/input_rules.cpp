@@ -136,12 +136,15 @@ void checkTimePoint(const ModelStore& S, const io::InputFile& cpi, int k) {
                                           "; time points must increase strictly");
     }
     // The first time point heads the history file in an F10.3 field that the
-    // step loop reads back.
-    if (k == 1 && io::formatFixed(t, kHistoryTimeWidth, kHistoryTimeDecimals).find('*') != std::string::npos) {
+    // step loop reads back; every later one heads its step's block of the
+    // result files in the same field.
+    if (io::formatFixed(t, kHistoryTimeWidth, kHistoryTimeDecimals).find('*') != std::string::npos) {
         refuseInBlock(cpi, atColumns(cpi, 6, 15),
-                      "TIMES(1) = " + show(t) + " days does not fit the 10 columns of three decimals (F10.3) "
-                      "in which the temperature history file is headed and read back; the first time point "
-                      "must lie between -99999.999 and 999999.999 days");
+                      "TIMES(" + num(k) + ") = " + show(t) + " days does not fit the 10 columns of three decimals "
+                      "(F10.3) in which " +
+                          (k == 1 ? std::string("the temperature history file is headed and read back")
+                                  : "the result files head the block of step " + num(k - 1)) +
+                          "; a time point must lie between -99999.999 and 999999.999 days");
     }
     if (std::fabs(t) > kLatestTime) {
         warn("WARNING in " + atColumns(cpi, 6, 15) + ": TIMES(" + num(k) + ") = " + show(t) +
