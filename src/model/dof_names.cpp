@@ -50,9 +50,11 @@ std::string describeDof(const ModelStore& S, int c) {
     const int n = (c - 1) / 3 + 1;
     const std::string what = std::string("the ") + motion[(c - 1) % 3] + " of node " + num(n);
     if (n > S.NNODE) {
+        if (S.NSS < 1) return what;
         const int s = n - S.NNODE, b = (s - 1) % S.NSS + 1, level = (s - 1) / S.NSS + 1;
         return what + " (bar " + num(b) + " at level " + num(level) + " of " + num(S.NLAY + 1) + ")";
     }
+    if (S.NPT < 1) return what;  // a model not extruded from a section
     const int j = (n - 1) % S.NPT + 1, level = (n - 1) / S.NPT + 1;
     const std::string where = level <= S.NLAY + 1
                                   ? "at level " + num(level) + " of " + num(S.NLAY + 1) + " along the member"

@@ -233,12 +233,17 @@ TEST_P(SolvBlocksDeathTest, UnrestrainedBlockIsSingular) {
 
 TEST_P(SolvBlocksDeathTest, NodeOutsideEveryElementStopsAtItsColumn) {
     // a held block and one more node that no element holds: its x-dof is
-    // the 19th free equation and meets a zero column
+    // the 19th free equation and meets a zero column.  Standard error names
+    // the step, that equation and its node before the console's record.
     const Block B = blockModel(*S, 1, 1, 1, 1.0, 1.0, 1.0, E, NU, ALPHA);
     holdMinimally(*S, B);
     S->NNODE = 9;
     S->CX(9) = 5.0;
-    EXPECT_STOPS_WITH("WRONG +19\n", SOLV(*S, WS, 1, 5));
+    S->ITS = 2;
+    EXPECT_STOPS_WITH("the system of step 2 \\(to time point 3, day [0-9.]+\\) is singular: the pivot of free "
+                      "equation 19, the axial displacement of node 9, .*the files of an earlier run of this name "
+                      "have been replaced\n.*WRONG +19\n",
+                      SOLV(*S, WS, 2, 5));
 }
 
 TEST_P(SolvBlocksDeathTest, ANonFiniteResidualIsNotTakenForConvergence) {
