@@ -685,6 +685,40 @@ def summary(stress, heat):
     return "\n".join(out) + "\n"
 
 
+def from_records(path, first=None):
+    """The parts of the summary rebuilt from a runs.jsonl (a campaign cut
+    short, or its first FIRST sets to set beside another build's)."""
+    stress = {"counts": collections.Counter(), "late": collections.Counter(), "typos": collections.Counter(),
+              "typo_examples": collections.defaultdict(list), "refusals_without_line": 0, "seconds": 0.0}
+    heat = {"counts": collections.Counter(), "names": collections.Counter(), "seconds": 0.0}
+    with open(path) as f:
+        for line in f:
+            r = json.loads(line)
+            if "seed" not in r:  # thermheat
+                heat["counts"][r["class"]] += 1
+                if "message" in r:
+                    heat["names"]["thermheat:" if r["message"].startswith("thermheat:") else "other name"] += 1
+                continue
+            if first is not None and r["n"] >= first:
+                continue
+            stress["counts"][r["class"]] += 1
+            stress["refusals_without_line"] += 1 if r.get("no_line") else 0
+            if r["class"] == "late":
+                msg = r["message"].split(":", 1)[-1].strip()
+                stress["late"][re.sub(r"\d+(\.\d+)?(e[+-]?\d+)?", "N", msg)[:90]] += 1
+            for name, why, kind in r.get("typos", []):
+                t = stress["typos"]
+                t["typos in runs with exit 0"] += 1
+                t[kind] += 1
+                t[kind + ": " + why] += 1
+                if kind != "named" and len(stress["typo_examples"][why]) < 3:
+                    c = [c for c in r["changes"] if c.get("field") == name][:1]
+                    if c:
+                        stress["typo_examples"][why].append("%s %s line %d %s: %r -> %r" % (
+                            r["seed"], c[0]["file"], c[0]["line"], name, c[0].get("was"), c[0].get("now")))
+    return (stress if sum(stress["counts"].values()) else None), (heat if sum(heat["counts"].values()) else None)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--bin", default=os.path.join(ROOT, "build-asan"), help="folder of the built programs")
@@ -694,7 +728,13 @@ def main():
     ap.add_argument("--timeout", type=float, default=60.0, help="seconds per run")
     ap.add_argument("--out", default="campaign", help="folder for runs.jsonl and summary.md")
     ap.add_argument("--progress", type=int, default=0, help="a progress line every N runs")
+    ap.add_argument("--summarise", metavar="RUNS_JSONL", help="only print the summary of the records of an "
+                    "earlier campaign (also one cut short)")
+    ap.add_argument("--first", type=int, help="with --summarise: only its first FIRST thermstress sets")
     args = ap.parse_args()
+    if args.summarise:
+        print(summary(*from_records(args.summarise, args.first)), end="")
+        return 0
     os.makedirs(args.out, exist_ok=True)
     rng = random.Random(args.seed)
     with open(os.path.join(args.out, "runs.jsonl"), "w") as out:

@@ -73,21 +73,29 @@ void checkModelSize(const ModelStore& S, const std::string& par) {
     requireAtMost(par, "bar elements NSS*NLAY" + from, nss * nlay, S.SIZE.bars, "bar elements");
 }
 
+// The line of element record k of the section mesh (block 4, after the two
+// title lines, the counts and the NPT node lines).
+int elementLine(const ModelStore& S, int k) { return 3 + S.NPT + k; }
+
 // Every corner of every element record is a node of the section.
 void checkNodeNumbers(const ModelStore& S, const std::string& cm) {
     for (int k = 1; k <= S.NELC; ++k) {
         for (int c = 1; c <= 4; ++c) {
             const int q = S.KON(c, k);
             if (q < 1 || q > S.NPT) {
-                reject(cm, "element " + num(k) + ", corner KON(" + num(c) + ") = node " + num(q) +
-                               ", outside the section nodes 1..NPT (" + num(S.NPT) + ")");
+                reject(cm + ", line " + num(elementLine(S, k)) + ", columns " + num(10 * c + 1) + "-" +
+                           num(10 * c + 10),
+                       "element " + num(k) + ", corner KON(" + num(c) + ") = node " + num(q) +
+                           ", outside the section nodes 1..NPT (" + num(S.NPT) + ")");
             }
         }
     }
 }
 
-// The model generation reads each element as an axis-parallel rectangle with
-// its corners counter-clockwise from the lower left.
+// The model generation reads each element as an axis-parallel rectangle
+// with its corners counter-clockwise from the lower left.  A coordinate
+// typed wrong breaks it as often as a node number: the message gives both,
+// with the line of each corner's node.
 void checkElementShapes(const ModelStore& S, const std::string& cm) {
     for (int k = 1; k <= S.NELC; ++k) {
         const int q1 = S.KON(1, k), q2 = S.KON(2, k), q3 = S.KON(3, k), q4 = S.KON(4, k);
@@ -95,10 +103,15 @@ void checkElementShapes(const ModelStore& S, const std::string& cm) {
                                S.XS(q3) == S.XS(q2) && S.YS(q3) > S.YS(q2) &&   // right side
                                S.XS(q4) == S.XS(q1) && S.YS(q4) == S.YS(q3);    // upper side
         if (!rectangle) {
-            reject(cm, "element " + num(k) + " (nodes " + num(q1) + " " + num(q2) + " " + num(q3) +
-                           " " + num(q4) +
-                           ") is not an axis-parallel rectangle with its corners KON(1) lower "
-                           "left, KON(2) lower right, KON(3) upper right, KON(4) upper left");
+            std::string corners;
+            for (int q : {q1, q2, q3, q4}) {
+                corners += (corners.empty() ? "" : ", ") + std::string("node ") + num(q) + " (line " + num(3 + q) +
+                           ") at (" + input::show(S.XS(q)) + ", " + input::show(S.YS(q)) + ")";
+            }
+            reject(cm + ", line " + num(elementLine(S, k)) + ", columns 11-50",
+                   "element " + num(k) + " (nodes " + num(q1) + " " + num(q2) + " " + num(q3) + " " + num(q4) +
+                       ") is not an axis-parallel rectangle with its corners KON(1) lower left, KON(2) lower "
+                       "right, KON(3) upper right, KON(4) upper left: " + corners);
         }
     }
 }
