@@ -334,9 +334,11 @@ void checkStepArithmetic(const ModelStore& S, const FileSet& F, const std::strin
         stiffest = std::max(stiffest, modulus / ((1.0 - 2.0 * nu) * (1.0 + nu)));
     }
     // where the largest modulus was read: the concrete's table or the bars'
+    const std::string esAt = placeOf(F.cpi, &S.ES, cpi + ", line 17, columns 23-32");
+    const std::string alphaAt = placeOf(F.cpi, &S.ALPHA0, cpi + ", line 14, columns 23-32");
     const std::string modulusAt = (span.largestModulus >= S.ES || S.NSS == 0)
                                       ? cpi + ", line " + num(span.modulusLine) + ", columns 6-15"
-                                      : cpi + ", line 17, columns 23-32";
+                                      : esAt;
     // stiffness terms: the hexahedra, and the beam's E A h^2 of the section
     const double section = std::max(extent, 1.0);
     const double geometry = std::max(worstTerm, section * section * section * section);
@@ -397,7 +399,7 @@ void checkStepArithmetic(const ModelStore& S, const FileSet& F, const std::strin
         // load factor far beyond 1
         const bool byModulus = stiffest > kLargeModulus;
         const bool byFactor = !byModulus && factor > kLargeModulus;
-        reject(byModulus ? modulusAt : byFactor ? factorAt : cpi + ", line 14, columns 23-32",
+        reject(byModulus ? modulusAt : byFactor ? factorAt : alphaAt,
                (byModulus ? "Young's modulus " + sci(stiffest)
                           : byFactor ? "the load factor " + factorText : "ALPHA0 = " + input::show(S.ALPHA0)) +
                    " makes thermal forces (modulus x ALPHA0 x temperature difference x a face x load factor) of "
@@ -478,7 +480,7 @@ void checkStepArithmetic(const ModelStore& S, const FileSet& F, const std::strin
         const bool byLayer = byHexahedron && softestByLayer;
         // a bar far stiffer than any concrete: its area (or ES) is to blame
         const bool byBar = barMost > concreteStiffest * stiffestShape && !byModulus;
-        const std::string barAt = S.ES > kLargeModulus ? cpi + ", line 17, columns 23-32"
+        const std::string barAt = S.ES > kLargeModulus ? esAt
                                                         : placeOf(F.bar, &S.BA(std::max(barStiffest, 1)), F.base + ".bar");
         const std::string where =
             byModulus ? placeOf(F.cpi, &S.ETAB(softG, softK), cpi)
@@ -494,14 +496,14 @@ void checkStepArithmetic(const ModelStore& S, const FileSet& F, const std::strin
                           " makes stiffness terms of " + sci(term) + ", below the " + leastWhy);
     }
     if (S.NSS > 0 && !(barLeast >= kLeastTerm)) {
-        reject(S.ES < 10.0 ? cpi + ", line 17, columns 23-32" : placeOf(F.bar, &S.BA(barSoftest), F.base + ".bar"),
+        reject(S.ES < 10.0 ? esAt : placeOf(F.bar, &S.BA(barSoftest), F.base + ".bar"),
                "ES = " + input::show(S.ES) + " times the area " + input::show(S.BA(barSoftest)) + " of bar " +
                    num(barSoftest) + " over the layer " + sci(dz) + " makes a stiffness term of " + sci(barLeast) +
                    ", below the " + sci(kLeastTerm) + " (1024 times the pivot threshold " + sci(PIVOT_EPS) +
                    ") that the factorisation of a step tells from zero");
     }
     if (S.NSS > 0 && !(barMost <= kLargestTerm)) {
-        reject(cpi + ", line 17, columns 23-32",
+        reject(esAt,
                "ES = " + input::show(S.ES) + " times a bar's area over the layer " + sci(dz) +
                    " makes a stiffness term of " + sci(barMost) + ", beyond the " + sci(kLargestTerm) + doubles);
     }
@@ -520,7 +522,7 @@ void checkStepArithmetic(const ModelStore& S, const FileSet& F, const std::strin
         const std::string where = worst == byLength      ? thkAt
                                   : worst == factor && factorField ? factorAt
                                   : worst == byModulus   ? modulusAt
-                                                         : cpi + ", line 14, columns 23-32";
+                                                         : alphaAt;
         reject(where, (stress <= kLargestResult
                            ? "the free expansion of the member, ALPHA0 x temperature difference x length " +
                                  sci(length) + " x load factor, reaches " + sci(expansion)

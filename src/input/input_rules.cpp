@@ -92,20 +92,22 @@ std::string placedBy(const ModelStore& S, int upToBlock) {
     return s;
 }
 
-void checkGroupRecord(const ModelStore& S, const io::InputFile& cpi, int g) {
-    const int iplc = S.IPLC(g);
-    if (iplc < 0 || iplc > S.NTIM) {
-        refuseInBlock(cpi, atColumns(cpi, 46, 50), "IPLC(" + num(g) + ") = " + num(iplc) +
-                                           "; the placement of group " + num(g) +
-                                           " must be one of the time points 1..NTIM (" + num(S.NTIM) + ")");
+void checkPlacement(const std::string& where, int g, int iplc, int ntim, const std::string& context) {
+    if (iplc < 0 || iplc > ntim) {
+        reject(where, "IPLC(" + num(g) + ") = " + num(iplc) + "; the placement of group " + num(g) +
+                          " must be one of the time points 1..NTIM (" + num(ntim) + ")" + context);
     }
     // A blank field reads as 0.  The group then counts as placed in every
-    // step (IPLC <= ITS + 1), as one placed at the first time point does:
-    // the value is kept as read, every use of it treats 0 as 1.
+    // step (IPLC <= ITS + 1), as one placed at the first time point does.
     if (iplc == 0) {
-        warn("WARNING in " + atColumns(cpi, 46, 50) + ": IPLC(" + num(g) +
-             ") is blank/0: the group is placed from the first time point");
+        warn("WARNING in " + where + ": IPLC(" + num(g) + ") is blank/0: the group is placed from the first time point");
     }
+}
+
+void checkGroupRecord(const ModelStore& S, const io::InputFile& cpi, int g) {
+    // the value is kept as read: every use of it treats 0 as 1
+    checkPlacement(atColumns(cpi, 46, 50), g, S.IPLC(g), S.NTIM,
+                   cpi.block().empty() ? "" : " (reading " + cpi.block() + ")");
 }
 
 void checkBarCounts(const ModelStore& S, const io::InputFile& cpi, int firstLine) {

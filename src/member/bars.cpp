@@ -7,6 +7,7 @@
 #include "input/input_errors.hpp"
 #include "heat/key_table.hpp"
 #include "member/member.hpp"
+#include "model/capacity.hpp"
 
 namespace ts::member {
 
@@ -99,12 +100,12 @@ std::vector<double> along(const KeyTable& t, double L) {
     int n = 0;
     double step = 0.0;
     if (count) {
-        if (*count != std::floor(*count) || *count > 99999) t.fail("count", "expected a whole number 1..99999");
+        if (*count != std::floor(*count) || *count > MAX_FIELD_NUMBER) t.fail("count", "expected a whole number 1..99999");
         n = static_cast<int>(*count);
         step = n > 1 ? L / (n - 1) : 0.0;
     } else {
         if (*spacing > LARGEST_DIAMETER * 1000) t.fail("spacing", "lengths are in metres (millimetres?)");
-        if (L / *spacing > 99999.0) t.fail("spacing", "more than 99999 bars: the files hold at most 99999");
+        if (L / *spacing > MAX_FIELD_NUMBER) t.fail("spacing", "more than 99999 bars: the files hold at most 99999");
         n = static_cast<int>(std::floor(L / *spacing + 1e-9)) + 1;
         step = *spacing;
     }
