@@ -44,8 +44,10 @@ Usage (one core, niced; the build with the sanitizers first):
 It writes OUT/runs.jsonl (one line per run: seed, mutations, class,
 message) and OUT/summary.md, and prints the summary.  --seed fixes the
 random mutations, so two builds can be given the same sets.  The exit status
-is 1 when a run crashed, hung, had a sanitizer report, an internal error or
-results beyond 1e15, else 0.
+is 1 when a run crashed, hung, had a sanitizer report or an internal error,
+stopped after its first file, wrote part of thermheat's files or ended with
+results beyond 1e15; else 0.  The test suite runs a slice of it (the first
+sets of seed 1: CMakeLists.txt, test tools_mutation_slice).
 """
 import argparse
 import collections
@@ -450,6 +452,13 @@ def clear(folder):
             os.remove(path)
 
 
+def fortran_real(tok):
+    """A number of an E12.3 field: 0.279E+01, or with a three-digit exponent
+    written without its letter, -0.279-124."""
+    m = re.fullmatch(r"([+-]?\d*\.\d+)([+-]\d{3})", tok)
+    return float(m.group(1) + "e" + m.group(2)) if m else float(tok)
+
+
 def result_values(folder, base):
     """The largest magnitude in the per-step result files; inf for a value
     that is not a number (asterisks, NaN)."""
@@ -462,7 +471,7 @@ def result_values(folder, base):
             for line in f:
                 for tok in line.split():
                     try:
-                        v = float(tok)
+                        v = fortran_real(tok)
                     except ValueError:
                         v = math.inf
                     if not math.isfinite(v):
@@ -513,9 +522,12 @@ def stress_campaign(args, rng, out):
     typo_counts = collections.Counter()
     typo_examples = collections.defaultdict(list)
     started = time.time()
+    only = {int(x) for x in args.only.split(",")} if args.only else None
     for n in range(args.runs):
         seed = rng.choices(seeds, weights=[s.weight for s in seeds])[0]
         files, changes = mutate(seed, rng)
+        if only is not None and n not in only:
+            continue
         clear(work)
         for name, data in earlier[seed.name].items():
             with open(os.path.join(work, name), "wb") as f:
@@ -559,6 +571,8 @@ def stress_campaign(args, rng, out):
                     record.setdefault("typos", []).append([name, why, kind])
         counts[cls] += 1
         out.write(json.dumps(record) + "\n")
+        if args.keep:
+            shutil.copytree(work, os.path.join(args.keep, "%s-%d" % (seed.name, n)), dirs_exist_ok=True)
         if args.progress and (n + 1) % args.progress == 0:
             print("thermstress %d/%d %.0f s %s" % (n + 1, args.runs, time.time() - started, dict(counts)),
                   file=sys.stderr, flush=True)
@@ -635,6 +649,8 @@ def heat_campaign(args, rng, out):
             names["thermheat:" if err.startswith("thermheat:") else "other name"] += 1
         counts[cls] += 1
         out.write(json.dumps(record) + "\n")
+        if args.keep:
+            shutil.copytree(work, os.path.join(args.keep, "%s-%d" % (seed.name, n)), dirs_exist_ok=True)
         if args.progress and (n + 1) % args.progress == 0:
             print("thermheat %d/%d %s" % (n + 1, args.heat_runs, dict(counts)), file=sys.stderr, flush=True)
     shutil.rmtree(work)
@@ -728,6 +744,9 @@ def main():
     ap.add_argument("--timeout", type=float, default=60.0, help="seconds per run")
     ap.add_argument("--out", default="campaign", help="folder for runs.jsonl and summary.md")
     ap.add_argument("--progress", type=int, default=0, help="a progress line every N runs")
+    ap.add_argument("--only", help="run only the sets of these numbers (n of runs.jsonl, comma-separated), "
+                    "made again from --seed: a finding reproduced")
+    ap.add_argument("--keep", help="with --only: copy each set and what the run left into this folder")
     ap.add_argument("--summarise", metavar="RUNS_JSONL", help="only print the summary of the records of an "
                     "earlier campaign (also one cut short)")
     ap.add_argument("--first", type=int, help="with --summarise: only its first FIRST thermstress sets")
@@ -747,7 +766,8 @@ def main():
     bad = 0
     for part in (stress, heat):
         if part:
-            bad += sum(part["counts"].get(k, 0) for k in ("huge", "sanitizer", "crash", "hang", "internal"))
+            bad += sum(part["counts"].get(k, 0)
+                       for k in ("late", "partial write", "huge", "sanitizer", "crash", "hang", "internal"))
     return 1 if bad else 0
 
 
