@@ -249,11 +249,14 @@ TEST_P(SolvBlocksDeathTest, NodeOutsideEveryElementStopsAtItsColumn) {
 TEST_P(SolvBlocksDeathTest, ANonFiniteResidualIsNotTakenForConvergence) {
     // An infinite load makes the forces of the first pass not a number: the
     // pass is reported as not converged and the run stops naming the step,
-    // instead of going on as if the step had converged.
+    // instead of going on as if the step had converged; standard error says
+    // what to look at.
     const Block B = blockModel(*S, 1, 1, 1, 1.0, 1.0, 1.0, E, NU, ALPHA);
     holdMinimally(*S, B);
     S->FLOAD(dof0(B.node(1, 1, 1)) + 1) = std::numeric_limits<double>::infinity();
-    EXPECT_STOPS_WITH("NOT CONVERGENCE \\*+ +NaN\n.*not finite in step 3", SOLV(*S, WS, 3, 5));
+    EXPECT_STOPS_WITH("step 3 \\(to time point 4\\) met forces that are not numbers: look at the load factors"
+                      ".*NOT CONVERGENCE \\*+ +NaN\n.*not finite in step 3",
+                      SOLV(*S, WS, 3, 5));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSolvers, SolvBlocksDeathTest, ::testing::Bool(), solverName);
