@@ -413,6 +413,8 @@ def typos(seed, files, change):
 
 # ------------------------------------------------------------ runs
 
+# a number standing alone in a message, made N when messages are counted
+NUMBER = r"(?<![\w.])[-+]?\d+(\.\d+)?(e[+-]?\d+)?(?![\w.])"
 SANITIZER = re.compile(r"AddressSanitizer|UndefinedBehaviorSanitizer|LeakSanitizer|runtime error:")
 
 
@@ -545,7 +547,7 @@ def stress_campaign(args, rng, out):
             refusals_without_line += 1
             record["no_line"] = True
         if cls == "late":
-            late[re.sub(r"\d+(\.\d+)?(e[+-]?\d+)?", "N", record["message"].split(":", 1)[-1].strip())[:90]] += 1
+            late[re.sub(r"\s+", " ", re.sub(NUMBER, "N", record["message"].split(":", 1)[-1].strip()))[:90]] += 1
         if cls == "completed":
             largest = result_values(work, seed.base)
             if largest > 1e15:
@@ -721,7 +723,7 @@ def from_records(path, first=None):
             stress["refusals_without_line"] += 1 if r.get("no_line") else 0
             if r["class"] == "late":
                 msg = r["message"].split(":", 1)[-1].strip()
-                stress["late"][re.sub(r"\d+(\.\d+)?(e[+-]?\d+)?", "N", msg)[:90]] += 1
+                stress["late"][re.sub(r"\s+", " ", re.sub(NUMBER, "N", msg))[:90]] += 1
             for name, why, kind in r.get("typos", []):
                 t = stress["typos"]
                 t["typos in runs with exit 0"] += 1
