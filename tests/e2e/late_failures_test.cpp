@@ -166,6 +166,13 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     replaceLine(".cpi", "ES                    200000.000", "ES                      1.0E-256"),
                     "late\\.cpi, line 17, columns 23-32: ES = 1e-256 times the area"},
+        LateFailure{"bar_area_1e50",
+                    [](CaseSpec& c) {
+                        c.bars = {{0.05, 0.05, 1.0e-4}};
+                        c.groups[0].barCounts = {1};
+                    },
+                    replaceLine(".bar", "    1   0.05000   0.05000  0.000100", "    1   0.05000   0.05000   1.0E+50"),
+                    "late\\.bar, line 1, columns 26-35: Young's modulus .* lost when the two are summed"},
         LateFailure{"time_point_1e30", {}, replaceLine(".cpi", "    3     2.000", "    3    1.0E30"),
                     "late\\.cpi, line \\d+, columns 6-15: TIMES\\(3\\) = 1e\\+30 days does not fit .* the result "
                     "files head the block of step 2"}),
