@@ -324,8 +324,21 @@ void checkSoftestTerms(const ModelStore& S, const FileSet& F, const Measures& M,
             barStiffest = b;
         }
     }
+    // The bond of a bar element: the peak bond stress over the slip s1, times
+    // the bar's perimeter and the layer.
+    double bondMost = 0.0;
+    int bondStiffest = 0;
+    const long long barElements = static_cast<long long>(S.NSS) * S.NLAY;
+    for (int s = 1; s <= barElements && s <= S.SLIP1.size(); ++s) {
+        const int b = (s - 1) % S.NSS + 1;
+        const double term = S.TAUMX(s) / S.SLIP1(s) * std::sqrt(4.0 * M_PI * S.BA(b)) * M.dz;
+        if (term > bondMost) {
+            bondMost = term;
+            bondStiffest = s;
+        }
+    }
     const double concreteMost = M.concreteStiffest * M.stiffestShape;
-    const double stiffTerm = std::max(concreteMost, barMost);
+    const double stiffTerm = std::max({concreteMost, barMost, bondMost});
     const double leastTerm = std::max(kLeastTerm, DBL_EPSILON * stiffTerm);
     const std::string tellsZero =
         " (1024 times the pivot threshold " + sci(PIVOT_EPS) + ") that the factorisation of a step tells from zero";
@@ -337,10 +350,13 @@ void checkSoftestTerms(const ModelStore& S, const FileSet& F, const Measures& M,
         // geometry: the modulus is to blame; a bar far stiffer than any
         // concrete: its area (or ES); else the geometry
         const bool byModulus = S.ETAB(softG, softK) != 0.0 && 10.0 * geometryLeast >= leastTerm;
+        const bool byBond = bondMost > std::max(concreteMost, barMost) && !byModulus;
         const bool byBar = barMost > concreteMost && !byModulus;
         const std::string barAt =
             S.ES > kLargeModulus ? P.es : placeOf(F.bar, &S.BA(std::max(barStiffest, 1)), F.base + ".bar");
         const std::string where = byModulus ? placeOf(F.cpi, &S.ETAB(softG, softK), P.cpi)
+                                  : byBond  ? placeOf(F.par, &S.SLIP1(std::max(bondStiffest, 1)),
+                                                      P.par + ", the slip s1 of the bar properties, columns 11-20")
                                   : byBar   ? barAt
                                   : byHexahedron && !M.softestByLayer ? P.element(S, M.softestElement)
                                                                       : P.thk;
@@ -354,8 +370,8 @@ void checkSoftestTerms(const ModelStore& S, const FileSet& F, const Measures& M,
                    " makes stiffness terms of " + sci(term) + ", below the " + sci(leastTerm) +
                    (leastTerm == kLeastTerm ? tellsZero
                                             : ", one unit of rounding of the stiffest term " + sci(stiffTerm) +
-                                                  " of the solids and bars, below which it is lost when the two "
-                                                  "are summed"));
+                                                  " of the solids, bars and bond, below which it is lost when the "
+                                                  "two are summed"));
     }
     if (S.NSS > 0 && !(barLeast >= kLeastTerm)) {
         reject(S.ES < 10.0 ? P.es : placeOf(F.bar, &S.BA(barSoftest), F.base + ".bar"),

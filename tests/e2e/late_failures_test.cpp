@@ -173,6 +173,16 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     replaceLine(".bar", "    1   0.05000   0.05000  0.000100", "    1   0.05000   0.05000   1.0E+50"),
                     "late\\.bar, line 1, columns 26-35: Young's modulus .* lost when the two are summed"},
+        // a slip s1 so small that the bond's stiffness swamps the concrete's
+        // (found by the campaign: WRONG in step 1)
+        LateFailure{"bond_slip_1e_minus_200",
+                    [](CaseSpec& c) {
+                        c.bars = {{0.05, 0.05, 1.0e-4}};
+                        c.groups[0].barCounts = {1};
+                    },
+                    replaceLine(".par", "   400.000  0.000600    10.000     0.400     1.000     1.670",
+                                "   400.000  1.0E-200    10.000     0.400     1.000     1.670"),
+                    "late\\.par, the slip s1 of the bar properties, columns 11-20: .* lost when the two are summed"},
         LateFailure{"time_point_1e30", {}, replaceLine(".cpi", "    3     2.000", "    3    1.0E30"),
                     "late\\.cpi, line \\d+, columns 6-15: TIMES\\(3\\) = 1e\\+30 days does not fit .* the result "
                     "files head the block of step 2"}),
