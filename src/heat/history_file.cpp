@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "input/input_errors.hpp"
+#include "input/input_rules.hpp"
 #include "io/fatal.hpp"
 #include "io/records.hpp"
 
@@ -83,7 +84,7 @@ HistoryTemplate readHistoryTemplateText(const std::string& path, const std::stri
     List<std::string> iplcAt(t.NGRP);
     for (int g = 1; g <= t.NGRP; ++g) {
         cpi->read("25X,2I5,10X,I5", {&NSKG(g), &NBREC(g), &t.IPLC(g)});
-        iplcAt(g) = input::at(*cpi);
+        iplcAt(g) = input::atColumns(*cpi, 46, 50);
     }
     for (int g = 1; g <= t.NGRP; ++g) {
         cpi->skip(2);
@@ -106,18 +107,10 @@ HistoryTemplate readHistoryTemplateText(const std::string& path, const std::stri
         }
     }
     for (int g = 1; g <= t.NGRP; ++g) {
-        if (t.IPLC(g) < 0 || t.IPLC(g) > t.NTIM) {
-            input::reject(iplcAt(g), "lift " + std::to_string(g) + " is placed at time point " +
-                                       std::to_string(t.IPLC(g)) + ", outside the time points 1.." +
-                                       std::to_string(t.NTIM));
-        }
-        // a blank field reads as 0: the stress analysis takes the lift as
-        // placed from the start, and so does the heat analysis
-        if (t.IPLC(g) == 0) {
-            warn("WARNING in " + iplcAt(g) + ", columns 46-50: IPLC(" + std::to_string(g) +
-                 ") is blank/0: the group is placed from the first time point");
-            t.IPLC(g) = 1;
-        }
+        // a blank field places the lift from the start, in the stress
+        // analysis and the heat analysis alike
+        input::checkPlacement(iplcAt(g), g, t.IPLC(g), t.NTIM);
+        if (t.IPLC(g) == 0) t.IPLC(g) = 1;
     }
     cpi->skip(2);
 

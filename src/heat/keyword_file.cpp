@@ -49,7 +49,7 @@ struct LiftKeys {
     }
     double required(std::string_view key, Check check) {
         if (auto v = real(key, check)) return *v;
-        input::reject(own.line() + ", key " + own.path(key), "missing, and no [concrete] value stands for it");
+        own.fail(key, "missing, and no [concrete] value stands for it");
     }
     std::optional<bool> flag(std::string_view key) {
         if (auto v = own.flag(key)) return v;
@@ -158,7 +158,7 @@ void readRules(KeyTable& top, HeatCase& c) {
         b.temperature = r.real("temperature", Check::Temperature);
         b.fixed = r.real("fixed", Check::Temperature);
         if (b.h.has_value() == b.fixed.has_value()) {
-            input::reject(r.line() + ", key " + r.path("h"), "give either h (a film) or fixed (a held temperature)");
+            r.fail("h", "give either h (a film) or fixed (a held temperature)");
         }
         if (b.fixed && b.temperature) r.fail("temperature", "a held face has no surrounding temperature");
         c.boundary.push_back(b);

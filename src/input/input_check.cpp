@@ -4,7 +4,6 @@
 // the section mesh, the ranges of the extrusion file, the count of section
 // nodes) are checked by the readers.
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,7 +11,7 @@
 #include "input/input_errors.hpp"
 #include "input/input_rules.hpp"
 #include "input/rdinp.hpp"
-#include "linalg/dense_lu.hpp"
+#include "input/step_arithmetic.hpp"
 
 namespace ts {
 
@@ -72,21 +71,29 @@ void checkModelSize(const ModelStore& S, const std::string& par) {
     requireAtMost(par, "bar elements NSS*NLAY" + from, nss * nlay, S.SIZE.bars, "bar elements");
 }
 
+// The line of element record k of the section mesh (block 4, after the two
+// title lines, the counts and the NPT node lines).
+int elementLine(const ModelStore& S, int k) { return 3 + S.NPT + k; }
+
 // Every corner of every element record is a node of the section.
 void checkNodeNumbers(const ModelStore& S, const std::string& cm) {
     for (int k = 1; k <= S.NELC; ++k) {
         for (int c = 1; c <= 4; ++c) {
             const int q = S.KON(c, k);
             if (q < 1 || q > S.NPT) {
-                reject(cm, "element " + num(k) + ", corner KON(" + num(c) + ") = node " + num(q) +
-                               ", outside the section nodes 1..NPT (" + num(S.NPT) + ")");
+                reject(cm + ", line " + num(elementLine(S, k)) + ", columns " + num(10 * c + 1) + "-" +
+                           num(10 * c + 10),
+                       "element " + num(k) + ", corner KON(" + num(c) + ") = node " + num(q) +
+                           ", outside the section nodes 1..NPT (" + num(S.NPT) + ")");
             }
         }
     }
 }
 
-// The model generation reads each element as an axis-parallel rectangle with
-// its corners counter-clockwise from the lower left.
+// The model generation reads each element as an axis-parallel rectangle
+// with its corners counter-clockwise from the lower left.  A coordinate
+// typed wrong breaks it as often as a node number: the message gives both,
+// with the line of each corner's node.
 void checkElementShapes(const ModelStore& S, const std::string& cm) {
     for (int k = 1; k <= S.NELC; ++k) {
         const int q1 = S.KON(1, k), q2 = S.KON(2, k), q3 = S.KON(3, k), q4 = S.KON(4, k);
@@ -94,10 +101,15 @@ void checkElementShapes(const ModelStore& S, const std::string& cm) {
                                S.XS(q3) == S.XS(q2) && S.YS(q3) > S.YS(q2) &&   // right side
                                S.XS(q4) == S.XS(q1) && S.YS(q4) == S.YS(q3);    // upper side
         if (!rectangle) {
-            reject(cm, "element " + num(k) + " (nodes " + num(q1) + " " + num(q2) + " " + num(q3) +
-                           " " + num(q4) +
-                           ") is not an axis-parallel rectangle with its corners KON(1) lower "
-                           "left, KON(2) lower right, KON(3) upper right, KON(4) upper left");
+            std::string corners;
+            for (int q : {q1, q2, q3, q4}) {
+                corners += (corners.empty() ? "" : ", ") + std::string("node ") + num(q) + " (line " + num(3 + q) +
+                           ") at (" + input::show(S.XS(q)) + ", " + input::show(S.YS(q)) + ")";
+            }
+            reject(cm + ", line " + num(elementLine(S, k)) + ", columns 11-50",
+                   "element " + num(k) + " (nodes " + num(q1) + " " + num(q2) + " " + num(q3) + " " + num(q4) +
+                       ") is not an axis-parallel rectangle with its corners KON(1) lower left, KON(2) lower "
+                       "right, KON(3) upper right, KON(4) upper left: " + corners);
         }
     }
 }
@@ -177,154 +189,6 @@ void checkBarHosts(const ModelStore& S, const std::string& bar) {
     }
 }
 
-// ------------------------------------------------ what a step's arithmetic carries
-//
-// A step extrudes every section element into hexahedra of sides a x b x DZ
-// (the member axis runs from 1 to THK + 1), forms their stiffness, terms up
-// to E times a side squared over another, and the forces of the free thermal
-// strain, E ALPHA0 dT times a face, sums them over the model and factorises
-// the free block.  Values that no single-value rule catches can still make
-// that arithmetic fail after the first files are written: a side lost to the
-// rounding of its coordinates, a stiffness or force beyond the range of a
-// double.  They are refused here, from the numbers the step will form.
-
-// Each side of a hexahedron must span at least 2^4 units of rounding of the
-// coordinates it is the difference of, so that the Jacobian (diagonal, the
-// half sides on it) keeps a few bits of every side.
-// Below, the factorisation of the step meets a pivot that is rounding and
-// stops (measured without this rule on a section of 100 x 100 elements: a
-// member of 1e-15 over three layers stopped there; 1e-14 still ran).
-constexpr double kSideInRoundings = 16.0;
-// Its half sides are the Jacobian's pivots, a pivot below PIVOT_EPS is zero.
-constexpr double kLeastSide = 2.0 * PIVOT_EPS;
-// Stiffness terms and forces are summed over the model (at most 99999
-// elements and bars) and meet in the factorisation: each term must leave
-// that room below the largest double.
-constexpr double kLargestTerm = DBL_MAX / 1.0e6;
-// Quantities of the thermal load are also squared in a step (the measure of
-// convergence sums squared forces): the square must leave the same room.
-// Measured without this rule: an expansion coefficient of 1e150 per degree
-// still ran; 1e160 ended in step 3 with a residual that is not finite.
-const double kLargestSquared = std::sqrt(kLargestTerm);
-// A modulus far beyond any material (MPa or N/mm2) but still carried: a term
-// that even this modulus would overflow is the geometry's fault.
-constexpr double kLargeModulus = 1.0e7;
-
-std::string sci(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3g", v);
-    return buf;
-}
-
-void checkStepArithmetic(const ModelStore& S, const std::string& cpi, const std::string& cm,
-                         const std::string& par) {
-    if (S.NLAY < 1 || S.NGRP < 1) return;
-    const int iels = std::min(S.IGLST(S.NGRP), S.NELC);
-    if (iels < 1) return;
-    // the layer as the step forms it: the member axis from 1 to THK + 1
-    const double ztop = S.THK + 1.0;
-    const double dz = (ztop - 1.0) / S.NLAY;
-    const std::string thkAt = par + ", line 1, columns 1-10";
-    const std::string layers = "THK = " + input::show(S.THK) + " over NLAY = " + num(S.NLAY) + " layers";
-    const std::string doubles = " that the sums of a step carry in double precision (1.8e308 at most)";
-
-    double largest = dz;    // the largest side of the model
-    double extent = 0.0;    // the largest section coordinate
-    double worstTerm = 0.0;  // the largest side squared over the least, of one hexahedron
-    int worstElement = 1;
-    bool worstByLayer = false;  // the layer is the longest or shortest side of that hexahedron
-    double largestFace = 0.0, sectionArea = 0.0, worstA = 0.0, worstB = 0.0;
-    for (int k = 1; k <= iels; ++k) {
-        const int q1 = S.KON(1, k), q2 = S.KON(2, k), q3 = S.KON(3, k);
-        const double a = S.XS(q2) - S.XS(q1), b = S.YS(q3) - S.YS(q2);
-        const double lo = std::min({a, b, dz}), hi = std::max({a, b, dz});
-        const double coord = std::max({std::fabs(S.XS(q1)), std::fabs(S.XS(q2)), std::fabs(S.YS(q2)),
-                                       std::fabs(S.YS(q3))});
-        extent = std::max(extent, coord);
-        largest = std::max(largest, hi);
-        // the rounding unit of the coordinates each side is the difference of
-        const double unitA = DBL_EPSILON * std::max(std::fabs(S.XS(q1)), std::fabs(S.XS(q2)));
-        const double unitB = DBL_EPSILON * std::max(std::fabs(S.YS(q2)), std::fabs(S.YS(q3)));
-        const double unitZ = DBL_EPSILON * ztop;
-        const bool layerShort = !(dz >= kSideInRoundings * unitZ && dz >= kLeastSide);
-        const bool sectionShort = !(a >= kSideInRoundings * unitA && a >= kLeastSide) ||
-                                  !(b >= kSideInRoundings * unitB && b >= kLeastSide);
-        if (layerShort || sectionShort) {
-            const std::string where =
-                layerShort ? thkAt : cm + ", line " + num(3 + S.NPT + k) + ", columns 11-50";
-            reject(where, "the model has hexahedra of " + sci(a) + " by " + sci(b) + " by " + sci(dz) +
-                              " (section element " + num(k) + (layerShort ? ", " + layers : "") +
-                              "): a side shorter than " + sci(kSideInRoundings) + " units of rounding of the " +
-                              "coordinates it is the difference of (" +
-                              sci(layerShort ? unitZ : std::min(unitA, unitB)) + " here; the member axis runs " +
-                              "from 1 to THK + 1) is lost to rounding, and the system of the step is singular");
-        }
-        largestFace = std::max({largestFace, a * b, a * dz, b * dz});
-        sectionArea += a * b;
-        const double term = hi / lo * hi;
-        if (term > worstTerm) {
-            worstTerm = term;
-            worstElement = k;
-            worstByLayer = lo == dz || hi == dz;
-            worstA = a;
-            worstB = b;
-        }
-    }
-
-    // The stiffest material of the model, E / ((1 - 2 nu)(1 + nu)) of the
-    // groups (a modulus of 0 is used as 0.001); the bars count with theirs.
-    const ModelStore::HistorySpan& span = S.SPAN;
-    const double modulus = std::max(span.largestModulus, 0.001);
-    double stiffest = S.NSS > 0 ? S.ES : 0.0;
-    for (int g = 1; g <= S.NGRP; ++g) {
-        const double nu = S.PRG(g);
-        stiffest = std::max(stiffest, modulus / ((1.0 - 2.0 * nu) * (1.0 + nu)));
-    }
-    // where the largest modulus was read: the concrete's table or the bars'
-    const std::string modulusAt = (span.largestModulus >= S.ES || S.NSS == 0)
-                                      ? cpi + ", line " + num(span.modulusLine) + ", columns 6-15"
-                                      : cpi + ", line 17, columns 23-32";
-    // stiffness terms: the hexahedra, and the beam's E A h^2 of the section
-    const double section = std::max(extent, 1.0);
-    const double geometry = std::max(worstTerm, section * section * section * section);
-    const double stiffness = stiffest * geometry;
-    if (!(stiffness <= kLargestTerm)) {
-        const bool byGeometry = !(kLargeModulus * geometry <= kLargestTerm);
-        const bool byLayer = worstTerm >= section * section * section * section && worstByLayer;
-        const std::string where =
-            byGeometry ? (byLayer ? thkAt : cm + ", line " + num(3 + S.NPT + worstElement)) : modulusAt;
-        const std::string hexa = "hexahedra of " + sci(worstA) + " by " + sci(worstB) + " by " + sci(dz) +
-                                 " (section element " + num(worstElement) + ")";
-        const std::string why = "stiffness terms (a modulus times a side squared over another) of up to " +
-                                sci(stiffness) + ", beyond the " + sci(kLargestTerm) + doubles;
-        if (!byGeometry) {
-            reject(where, "Young's modulus " + sci(stiffest) + " with " + hexa + " makes " + why);
-        }
-        reject(where, (byLayer ? layers : "section element " + num(worstElement)) + " makes " + hexa +
-                          (worstTerm < section * section * section * section
-                               ? " in a section of size " + sci(section) + " (its bending stiffness E A h^2)"
-                               : "") +
-                          ", which with Young's modulus up to " + sci(stiffest) + " give " + why);
-    }
-
-    // The forces of the free thermal strain: stress E ALPHA0 dT on a face of
-    // a hexahedron, and the restraint force and moment of the whole section
-    // (the moment with the section's size as its lever arm).
-    const double dT = span.any ? span.highest - span.lowest : 0.0;
-    const double force = stiffest * std::fabs(S.ALPHA0) * dT * std::max(largestFace, sectionArea * section);
-    if (!(force <= kLargestSquared)) {
-        // the modulus is to blame when it lies beyond any material
-        const bool byModulus = stiffest > kLargeModulus;
-        reject(byModulus ? modulusAt : cpi + ", line 14, columns 23-32",
-               (byModulus ? "Young's modulus " + sci(stiffest) : "ALPHA0 = " + input::show(S.ALPHA0)) +
-                   " makes thermal forces (modulus x ALPHA0 x temperature difference x a face) of up to " +
-                   sci(force) + " (Young's modulus up to " + sci(stiffest) + ", ALPHA0 = " +
-                   input::show(S.ALPHA0) + ", temperatures from " + input::show(span.lowest) + " to " +
-                   input::show(span.highest) + ", sides up to " + sci(largest) + "), beyond the " +
-                   sci(kLargestSquared) + " whose squares a step forms in double precision (1.8e308 at most)");
-    }
-}
-
 }  // namespace
 
 void checkInput(const ModelStore& S, const FileSet& F) {
@@ -343,7 +207,7 @@ void checkInput(const ModelStore& S, const FileSet& F) {
     checkModelElements(S, cm);
     checkNodesUsed(S, cm);
     checkBarHosts(S, bar);
-    checkStepArithmetic(S, cpi, cm, par);
+    checkStepArithmetic(S, F);
 }
 
 }  // namespace ts

@@ -92,20 +92,22 @@ std::string placedBy(const ModelStore& S, int upToBlock) {
     return s;
 }
 
-void checkGroupRecord(const ModelStore& S, const io::InputFile& cpi, int g) {
-    const int iplc = S.IPLC(g);
-    if (iplc < 0 || iplc > S.NTIM) {
-        refuseInBlock(cpi, atColumns(cpi, 46, 50), "IPLC(" + num(g) + ") = " + num(iplc) +
-                                           "; the placement of group " + num(g) +
-                                           " must be one of the time points 1..NTIM (" + num(S.NTIM) + ")");
+void checkPlacement(const std::string& where, int g, int iplc, int ntim, const std::string& context) {
+    if (iplc < 0 || iplc > ntim) {
+        reject(where, "IPLC(" + num(g) + ") = " + num(iplc) + "; the placement of group " + num(g) +
+                          " must be one of the time points 1..NTIM (" + num(ntim) + ")" + context);
     }
     // A blank field reads as 0.  The group then counts as placed in every
-    // step (IPLC <= ITS + 1), as one placed at the first time point does:
-    // the value is kept as read, every use of it treats 0 as 1.
+    // step (IPLC <= ITS + 1), as one placed at the first time point does.
     if (iplc == 0) {
-        warn("WARNING in " + atColumns(cpi, 46, 50) + ": IPLC(" + num(g) +
-             ") is blank/0: the group is placed from the first time point");
+        warn("WARNING in " + where + ": IPLC(" + num(g) + ") is blank/0: the group is placed from the first time point");
     }
+}
+
+void checkGroupRecord(const ModelStore& S, const io::InputFile& cpi, int g) {
+    // the value is kept as read: every use of it treats 0 as 1
+    checkPlacement(atColumns(cpi, 46, 50), g, S.IPLC(g), S.NTIM,
+                   cpi.block().empty() ? "" : " (reading " + cpi.block() + ")");
 }
 
 void checkBarCounts(const ModelStore& S, const io::InputFile& cpi, int firstLine) {
@@ -136,12 +138,15 @@ void checkTimePoint(const ModelStore& S, const io::InputFile& cpi, int k) {
                                           "; time points must increase strictly");
     }
     // The first time point heads the history file in an F10.3 field that the
-    // step loop reads back.
-    if (k == 1 && io::formatFixed(t, kHistoryTimeWidth, kHistoryTimeDecimals).find('*') != std::string::npos) {
+    // step loop reads back; every later one heads its step's block of the
+    // result files in the same field.
+    if (io::formatFixed(t, kHistoryTimeWidth, kHistoryTimeDecimals).find('*') != std::string::npos) {
         refuseInBlock(cpi, atColumns(cpi, 6, 15),
-                      "TIMES(1) = " + show(t) + " days does not fit the 10 columns of three decimals (F10.3) "
-                      "in which the temperature history file is headed and read back; the first time point "
-                      "must lie between -99999.999 and 999999.999 days");
+                      "TIMES(" + num(k) + ") = " + show(t) + " days does not fit the 10 columns of three decimals "
+                      "(F10.3) in which " +
+                          (k == 1 ? std::string("the temperature history file is headed and read back")
+                                  : "the result files head the block of step " + num(k - 1)) +
+                          "; a time point must lie between -99999.999 and 999999.999 days");
     }
     if (std::fabs(t) > kLatestTime) {
         warn("WARNING in " + atColumns(cpi, 6, 15) + ": TIMES(" + num(k) + ") = " + show(t) +

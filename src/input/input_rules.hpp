@@ -27,8 +27,12 @@ void checkHeaderCounts(const ModelStore& S, const io::InputFile& cpi);
 std::string placedBy(const ModelStore& S, int upToBlock);
 // Young's modulus of the bars, just read (needed only when there are bars).
 void checkBarModulus(const ModelStore& S, const io::InputFile& cpi);
-// Group record g just read: the placement time point lies in 1..NTIM; a
-// blank or 0 is taken as the first time point, with a warning.
+// The placement time point IPLC(g) = iplc of a group record, read at where
+// (file, line and columns): refused outside 0..ntim (context is added to the
+// message); 0, a blank field, places the group from the first time point,
+// with a warning.  The heat analysis reads the same records.
+void checkPlacement(const std::string& where, int g, int iplc, int ntim, const std::string& context = "");
+// Group record g just read: its placement time point.
 void checkGroupRecord(const ModelStore& S, const io::InputFile& cpi, int g);
 // After the bar counts of every group, whose first record is on line
 // firstLine: no count is negative and together they make NSS.

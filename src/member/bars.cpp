@@ -7,6 +7,7 @@
 #include "input/input_errors.hpp"
 #include "heat/key_table.hpp"
 #include "member/member.hpp"
+#include "model/capacity.hpp"
 
 namespace ts::member {
 
@@ -75,7 +76,7 @@ void readSize(const KeyTable& t, BarKind& k) {
     auto d = t.real("diameter", Check::Positive);
     auto a = t.real("area", Check::Positive);
     if (d && a) t.fail("area", "give the diameter or the area, not both");
-    if (!d && !a) input::reject(t.line() + ", key " + t.path("diameter"), "missing: the bar's diameter (or area)");
+    if (!d && !a) t.fail("diameter", "missing: the bar's diameter (or area)");
     if (d) {
         if (*d > LARGEST_DIAMETER) {
             t.fail("diameter", "a bar of " + number(*d) + " m: lengths are in metres (millimetres?)");
@@ -95,16 +96,16 @@ std::vector<double> along(const KeyTable& t, double L) {
     auto count = t.real("count", Check::Positive);
     auto spacing = t.real("spacing", Check::Positive);
     if (count && spacing) t.fail("spacing", "give the count or the spacing, not both");
-    if (!count && !spacing) input::reject(t.line() + ", key " + t.path("count"), "missing: the count or the spacing of the bars");
+    if (!count && !spacing) t.fail("count", "missing: the count or the spacing of the bars");
     int n = 0;
     double step = 0.0;
     if (count) {
-        if (*count != std::floor(*count) || *count > 99999) t.fail("count", "expected a whole number 1..99999");
+        if (*count != std::floor(*count) || *count > MAX_FIELD_NUMBER) t.fail("count", "expected a whole number 1..99999");
         n = static_cast<int>(*count);
         step = n > 1 ? L / (n - 1) : 0.0;
     } else {
         if (*spacing > LARGEST_DIAMETER * 1000) t.fail("spacing", "lengths are in metres (millimetres?)");
-        if (L / *spacing > 99999.0) t.fail("spacing", "more than 99999 bars: the files hold at most 99999");
+        if (L / *spacing > MAX_FIELD_NUMBER) t.fail("spacing", "more than 99999 bars: the files hold at most 99999");
         n = static_cast<int>(std::floor(L / *spacing + 1e-9)) + 1;
         step = *spacing;
     }
@@ -116,7 +117,7 @@ std::vector<double> along(const KeyTable& t, double L) {
 
 const Part& namedPart(const KeyTable& t, const Member& m) {
     const toml::node* n = t.node("part");
-    if (n == nullptr) input::reject(t.line() + ", key " + t.path("part"), "missing: the part whose face the layer follows");
+    if (n == nullptr) t.fail("part", "missing: the part whose face the layer follows");
     if (n->is_string()) {
         const std::string name = *n->value<std::string>();
         for (const Part& p : m.parts) {
@@ -138,13 +139,13 @@ std::vector<std::pair<double, double>> faceLayer(const KeyTable& t, const Part& 
     auto cover = t.real("cover", Check::NonNegative);
     auto axis = t.real("axis", Check::Positive);
     if (cover && axis) t.fail("axis", "give the cover (to the bar's face) or the axis distance (to its centre), not both");
-    if (!cover && !axis) input::reject(t.line() + ", key " + t.path("cover"), "missing: the cover (or the axis distance)");
+    if (!cover && !axis) t.fail("cover", "missing: the cover (or the axis distance)");
     const double d = axis ? *axis : *cover + diameter / 2.0;
     const double e = t.real("ends", d, Check::NonNegative);
     std::vector<std::pair<double, double>> pts;
     const bool horizontal = face == "bottom" || face == "top";
     if (!horizontal && face != "left" && face != "right") {
-        input::reject(t.line() + ", key " + t.path("face"), "expected one of bottom, top, left, right");
+        t.fail("face", "expected one of bottom, top, left, right");
     }
     const double from = horizontal ? p.x0 + e : p.y0 + e;
     const double L = (horizontal ? p.x1 - p.x0 : p.y1 - p.y0) - 2.0 * e;
@@ -161,8 +162,7 @@ std::vector<std::pair<double, double>> faceLayer(const KeyTable& t, const Part& 
 std::vector<std::pair<double, double>> positions(const KeyTable& t, const Member& m, double diameter) {
     const int ways = t.has("face") + t.has("from") + t.has("points");
     if (ways != 1) {
-        input::reject(t.line() + ", key " + t.path("face"),
-                    "give one of: a face of a part (part, face), a line (from, to) or points");
+        t.fail("face", "give one of: a face of a part (part, face), a line (from, to) or points");
     }
     if (t.has("face")) return faceLayer(t, namedPart(t, m), diameter);
     if (t.has("points")) {
@@ -172,7 +172,7 @@ std::vector<std::pair<double, double>> positions(const KeyTable& t, const Member
         for (const toml::node& n : *a) pts.push_back(t.point("points", n));
         return pts;
     }
-    if (!t.has("to")) input::reject(t.line() + ", key " + t.path("to"), "missing: the end of the line");
+    if (!t.has("to")) t.fail("to", "missing: the end of the line");
     const auto a = t.point("from", *t.node("from"));
     const auto b = t.point("to", *t.node("to"));
     const double L = std::hypot(b.first - a.first, b.second - a.second);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "io/records.hpp"
+#include "model/capacity.hpp"
 #include <cstdio>
 
 namespace ts::member {
@@ -57,8 +58,8 @@ std::vector<std::pair<std::string, int>> barRecords(const Member& m, int g) {
             recs.emplace_back(b.label, 1);
         }
     }
-    // a lift holds at most 20 records: more entries are counted together
-    if (recs.size() > 20) {
+    // a lift holds at most MXBREC records: more entries are counted together
+    if (recs.size() > static_cast<std::size_t>(MXBREC)) {
         int n = 0;
         for (const auto& r : recs) n += r.second;
         recs = {{"bars of this lift", n}};

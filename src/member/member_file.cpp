@@ -9,6 +9,7 @@
 #include "input/input_errors.hpp"
 #include "heat/key_table.hpp"
 #include "member/member.hpp"
+#include "model/capacity.hpp"
 
 namespace ts::member {
 
@@ -88,7 +89,7 @@ void readParts(const KeyTable& top, Member& m) {
         p.where.pop_back();  // "part[2]." -> "part[2]"
         p.name = oneLine(t, "name", "part " + std::to_string(m.parts.size() + 1));
         const double lift = t.required("lift", Check::Positive);
-        if (lift != std::floor(lift) || lift > 99999) t.fail("lift", "expected a lift number 1, 2, ...");
+        if (lift != std::floor(lift) || lift > MAX_FIELD_NUMBER) t.fail("lift", "expected a lift number 1, 2, ...");
         p.lift = static_cast<int>(lift);
         for (const char* key : {"x", "y"}) {
             auto r = t.range(key);

@@ -11,6 +11,7 @@
 #include "input/input_errors.hpp"
 #include "heat/hydration.hpp"
 #include "heat/key_table.hpp"
+#include "model/capacity.hpp"
 
 namespace ts::member {
 
@@ -64,7 +65,7 @@ std::vector<double> madeDays(const Member& m, const std::vector<double>& placing
         if (!(next > t)) next = toFile(t + 0.001);
         days.push_back(next);
         t = next;
-        if (days.size() > 99999) input::reject(r.where, "more than 99999 time points: a longer step is needed");
+        if (days.size() > static_cast<std::size_t>(MAX_FIELD_NUMBER)) input::reject(r.where, "more than 99999 time points: a longer step is needed");
     }
     return days;
 }

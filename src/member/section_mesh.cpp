@@ -12,6 +12,7 @@
 #include "input/input_errors.hpp"
 #include "heat/key_table.hpp"
 #include "io/fatal.hpp"
+#include "model/capacity.hpp"
 
 namespace ts::member {
 
@@ -101,7 +102,7 @@ std::vector<double> gridLines(const std::vector<double>& edges, const std::vecto
         count += std::ceil((b - a) / size[i]);
     }
     // the files hold at most 99999 section nodes: a finer grid is a slip of the size
-    if (count > 99999.0) {
+    if (count > MAX_FIELD_NUMBER) {
         input::reject(where, "the element sizes ask for " + number(count) +
                                " elements across the section; the files hold at most 99999 section nodes");
     }

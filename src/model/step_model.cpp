@@ -234,7 +234,7 @@ void STEPMD(ModelStore& S, FileSet& F) {
     solidElements(S);
     for (int g = 1; g <= S.NGRP; ++g) {
         const double e = S.ETAB(g, S.ITS + 1);
-        S.EMODG(g) = (e == 0.0) ? 0.001 : e;  // a group not yet placed is nearly void
+        S.EMODG(g) = (e == 0.0) ? VOID_MODULUS : e;
     }
     S.ALPHS = S.ALPHA0;
     for (int g = 1; g <= S.NGRP; ++g) {

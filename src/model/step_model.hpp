@@ -8,6 +8,10 @@ namespace ts {
 // spring, whatever the units of the input: negligible in metres and MPa.
 inline constexpr double JOINT_LATERAL_STIFFNESS = 1.0;
 
+// Young's modulus a group takes in a step whose ETAB is 0: a lift not yet
+// placed is nearly void.
+inline constexpr double VOID_MODULUS = 0.001;
+
 // Rebuilds the three-dimensional model of step S.ITS from the input items and
 // the step's temperatures S.TPRE, S.TNOW: solid layers, moduli by group, bars
 // and their hosts, joint pairs, the tied beam, restraints, temperature

@@ -206,6 +206,10 @@ void measurePass(ModelStore& S, Workspace& WS, int step) {
     writePassRecord(S.CONV, S.ITER, step);
     if (!finite) {
         writeNotConverged(S.CONV);
+        warn("step " + std::to_string(step) + " (to time point " + std::to_string(step + 1) +
+             ") met forces that are not numbers: look at the load factors of the highest placed lift, the joint "
+             "stiffness PKN and the moduli of its lifts at that time point; the files of an earlier run of this "
+             "name have been replaced");
         fatalStop("the residual or an internal force is not finite in step " +
                   std::to_string(step) + ": the run stops; the results of the earlier steps are kept");
     }

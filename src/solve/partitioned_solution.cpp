@@ -1,11 +1,41 @@
+#include <cstdio>
+#include <string>
+
 #include "io/fatal.hpp"
 #include "io/records.hpp"
+#include "linalg/dense_lu.hpp"
+#include "model/dof_names.hpp"
 #include "solve/free_block.hpp"
 #include "solve/system.hpp"
 
 namespace ts {
 
 namespace {
+
+// What the user is told on standard error when the free block of a step
+// cannot be factorised (the console keeps its one WRONG record): the step,
+// the degree of freedom whose pivot vanished, what to look at, and what the
+// stop leaves in the folder.
+std::string singularStepNote(const ModelStore& S, int IND) {
+    char day[40], eps[16];
+    std::snprintf(day, sizeof day, "%.3f", S.TIME);
+    std::snprintf(eps, sizeof eps, "%.0e", PIVOT_EPS);
+    const std::string step =
+        "step " + std::to_string(S.ITS) + " (to time point " + std::to_string(S.ITS + 1) + ", day " + day + ")";
+    std::string where;
+    if (IND == STATUS_BAD_ARGUMENTS) {
+        where = "its free block has " + std::to_string(S.NFRE) + " equation(s), fewer than the two the solver takes";
+    } else {
+        const int dof = dofOfEquation(S, S.LFRE(IND));
+        where = "the pivot of free equation " + std::to_string(IND) + ", " + describeDof(S, dof) +
+                ", is below " + eps + " or lost to rounding";
+    }
+    return "the system of " + step + " is singular: " + where +
+           ". Look at what stiffens that node in this step: the Young's modulus ETAB of its lifts at time "
+           "point " + std::to_string(S.ITS + 1) + " against the others', their Poisson's ratios, the joint "
+           "stiffness PKN and the load factors of the highest placed lift. The result files hold the steps "
+           "before it; the files of an earlier run of this name have been replaced";
+}
 
 void sizeCalmatWork(CalmatWork& W, int NEQ) {
     if (W.XEQ.size() >= NEQ) return;
@@ -99,7 +129,10 @@ void CALMAT(ModelStore& S, Workspace& WS, int ITER, bool refactor) {
     con.write("1X,13X,'Before LEQLUD IND=',I12", {static_cast<long long>(IND)});
     solveFreeBlock(S, WS, W.BF.data(), IND);
     con.write("1X,13X,'After  LEQLUD'", {});
-    if (IND != 0) fatalStop("WRONG" + io::formatInt(IND, 12));
+    if (IND != 0) {
+        warn(singularStepNote(S, IND));
+        fatalStop("WRONG" + io::formatInt(IND, 12));
+    }
 
     // Reactions of the restrained equations: the coupling rows times the
     // free solution plus the restrained block times the prescribed values.

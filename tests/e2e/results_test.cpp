@@ -11,6 +11,11 @@
 #include <map>
 #include <regex>
 #include <sstream>
+#include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "e2e/case_files.hpp"
 #include "support/csv_rows.hpp"
@@ -136,25 +141,43 @@ TEST(StepTable, NamesTheStepsThatEndAtThePassLimitAsTheConsoleDoes) {
 }
 
 TEST(ExtraResults, ARunStoppedInAStepKeepsTheCompletedSteps) {
-    // A modulus of 1e-30 at the third time point leaves step 2 a free block
-    // of no stiffness: the factorisation stops the run in that step (a
-    // temperature too wide for the history file, which once did this, is
-    // now refused before the run).
-    auto c = cooling("midway", {30.0, 20.0, 12.0}, {9.0, 9.0, 9.0});
+    // A run stopped after its start (SIGTERM once a few steps are on disk;
+    // no input stops a step any longer, see late_failures_test) keeps the
+    // completed steps in every table and series, and the summary says how
+    // many of them were written.
+    std::vector<double> T;
+    for (int k = 0; k <= 400; ++k) T.push_back(30.0 - 0.01 * k);
+    auto c = cooling("midway", T, std::vector<double>(T.size(), 9.0));
+    c.nx = c.ny = c.nlay = 6;
     const fs::path dir = e2e::freshDir(c.base);
     e2e::writeCase(c, dir);
-    std::string cpi = e2e::readText(dir / "midway.cpi");
-    const std::string third = "\n    3 30000.000\n";  // ETAB at time point 3
-    ASSERT_NE(cpi.find(third), std::string::npos);
-    cpi.replace(cpi.find(third), third.size(), "\n    3   1.0E-30\n");
-    std::ofstream(dir / "midway.cpi") << cpi;
-    const auto run = e2e::runProgram(dir, {c.base});
-    ASSERT_EQ(run.status, 1) << run.console;
-    EXPECT_EQ(static_cast<int>(readCsv(dir / "midway.joints.csv").size()), c.npt());
-    EXPECT_EQ(readCsv(dir / "midway.steps.csv").size(), 1u);
-    EXPECT_NE(e2e::readText(dir / "midway.sum").find("steps: 1 of 2 written"), std::string::npos);
-    EXPECT_NE(e2e::readText(dir / "midway.pvd").find("midway.vtk/member_0001.vtu"), std::string::npos);
-    EXPECT_TRUE(fs::exists(dir / "midway.vtk" / "joint_0001.vtu"));
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(99);
+        if (!freopen("stdout.txt", "w", stdout) || !freopen("stderr.txt", "w", stderr)) _exit(97);
+        execl(e2e::programPath().c_str(), "thermstress", "midway", static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    for (int i = 0; i < 600 && e2e::countOccurrences(e2e::readText(dir / "stdout.txt"), " Day") < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 128 + SIGTERM) << "the run ended before the signal";
+    const int steps = static_cast<int>(e2e::readResults(dir / "midway.dis").size());
+    ASSERT_GE(steps, 1);
+    EXPECT_EQ(static_cast<int>(readCsv(dir / "midway.joints.csv").size()), c.npt() * steps);
+    EXPECT_EQ(static_cast<int>(readCsv(dir / "midway.steps.csv").size()), steps);
+    EXPECT_NE(e2e::readText(dir / "midway.sum").find("steps: " + std::to_string(steps) + " of 400 written"),
+              std::string::npos);
+    char last[32];
+    std::snprintf(last, sizeof last, "joint_%04d.vtu", steps);
+    EXPECT_NE(e2e::readText(dir / "midway.pvd").find(std::string("midway.vtk/") + last), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "midway.vtk" / last));
+    std::snprintf(last, sizeof last, "joint_%04d.vtu", steps + 1);
+    EXPECT_FALSE(fs::exists(dir / "midway.vtk" / last));
 }
 
 TEST(CrackState, ASpringDrivenPastItsStrengthSoftensThenOpens) {

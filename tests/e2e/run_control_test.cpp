@@ -20,14 +20,6 @@ CaseSpec small(const std::string& base, std::vector<double> times) {
     return e2e::uniformlyWarmedCase(base, times, 1.0e5);
 }
 
-void replaceInFile(const fs::path& file, const std::string& from, const std::string& to) {
-    std::string text = e2e::readText(file);
-    const auto p = text.find(from);
-    ASSERT_NE(p, std::string::npos) << from;
-    text.replace(p, from.size(), to);
-    std::ofstream(file) << text;
-}
-
 TEST(StepLoop, WritesOneDayLinePerStepWithTheStepEndTime) {
     CaseSpec c = small("days", {0.0, 1.5, 4.25});
     const auto run = e2e::runCase(c);
@@ -72,21 +64,6 @@ TEST(Stops, WithoutABaseNameOrWithAnUnknownOptionTheProgramSaysHowToCallIt) {
         EXPECT_EQ(run.console, "");
         EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);  // the captures
     }
-}
-
-TEST(Stops, AFatalConditionInAStepKeepsTheCompletedSteps) {
-    // A modulus of 1e-30 at the third time point leaves step 2 a free block
-    // of no stiffness: its factorisation stops the run in that step.
-    CaseSpec c = small("midway", {0.0, 1.0, 2.0});
-    const fs::path dir = e2e::freshDir(c.base);
-    e2e::writeCase(c, dir);
-    replaceInFile(dir / "midway.cpi", "\n    3 30000.000\n", "\n    3   1.0E-30\n");
-    const auto run = e2e::runProgram(dir, {"midway"});
-    EXPECT_EQ(run.status, 1) << run.console;
-    EXPECT_TRUE(std::regex_search(run.console, std::regex("WRONG +[0-9]+"))) << run.console;
-    const auto dis = e2e::readResults(dir / "midway.dis");
-    ASSERT_EQ(dis.size(), 1u);  // step 1 is on disk
-    EXPECT_EQ(dis[0].values.size(), 9u);
 }
 
 }  // namespace

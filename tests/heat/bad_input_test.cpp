@@ -91,7 +91,8 @@ TEST(HeatBadInput, StopsNamingFileLineAndKeyAndWritesNothing) {
              writeText(dir / "case.cpi", replaced(readText(dir / "case.cpi"), "LIFT                         0    0              1",
                                                   "LIFT                         0    0              9"));
          },
-         "INPUT ERROR in case.cpi, line 44: lift 1 is placed at time point 9, outside the time points 1..5"},
+         "INPUT ERROR in case.cpi, line 44, columns 46-50: IPLC(1) = 9; the placement of group 1 must be one of the time "
+         "points 1..NTIM (5)"},
         {"mesh of another section", 1, [] { return GOOD_KEYWORDS; },
          [](const fs::path& dir) { writeText(dir / "case.cm", replaced(readText(dir / "case.cm"), "    9    4", "    8    4")); },
          "INPUT ERROR in case.cm, line 3: NPT = 8 nodes, but case.cpi gives NPT = 9"},

@@ -105,10 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "x\\.par: connectivity records .* = 1207 exceeds the capacity of 1000"},
         // the section
         Rejected{"node_0", [](ModelStore& S) { S.KON(3, 2) = 0; },
-                 "x\\.cm: element 2, corner KON\\(3\\) = node 0, outside the section nodes "
+                 "x\\.cm, line 14, columns 31-40: element 2, corner KON\\(3\\) = node 0, outside the section nodes "
                  "1\\.\\.NPT \\(9\\)"},
         Rejected{"node_beyond_npt", [](ModelStore& S) { S.KON(1, 4) = 10; },
-                 "x\\.cm: element 4, corner KON\\(1\\) = node 10, outside"},
+                 "x\\.cm, line 16, columns 11-20: element 4, corner KON\\(1\\) = node 10, outside"},
         Rejected{"one_row",
                  [](ModelStore& S) {
                      for (int j = 1; j <= S.NPT; ++j) S.YS(j) = 0.0;
@@ -119,17 +119,20 @@ INSTANTIATE_TEST_SUITE_P(
                      S.KON(2, 1) = 4;
                      S.KON(4, 1) = 2;
                  },
-                 "x\\.cm: element 1 \\(nodes 1 4 5 2\\) is not an axis-parallel rectangle"},
+                 "x\\.cm, line 13, columns 11-50: element 1 \\(nodes 1 4 5 2\\) is not an axis-parallel rectangle"},
         Rejected{"starts_lower_right",
                  [](ModelStore& S) {
                      const int kon[] = {2, 5, 4, 1};
                      for (int c = 1; c <= 4; ++c) S.KON(c, 2) = kon[c - 1];
                  },
-                 "x\\.cm: element 2 \\(nodes 2 5 4 1\\) is not an axis-parallel rectangle"},
+                 "x\\.cm, line 14, columns 11-50: element 2 \\(nodes 2 5 4 1\\) is not an axis-parallel rectangle"},
+        // the corner's node and its line are named: a coordinate typed wrong
         Rejected{"right_side_slanted", [](ModelStore& S) { S.XS(5) = 110.0; },
-                 "x\\.cm: element 1 \\(nodes 1 2 5 4\\) is not an axis-parallel rectangle"},
+                 "x\\.cm, line 13, columns 11-50: element 1 \\(nodes 1 2 5 4\\) is not an axis-parallel rectangle"
+                 ".*: node 1 \\(line 4\\) at \\(0, 0\\), node 2 \\(line 5\\) at \\(100, 0\\), node 5 \\(line 8\\) at "
+                 "\\(110, 100\\)"},
         Rejected{"upper_side_slanted", [](ModelStore& S) { S.YS(5) = 110.0; },
-                 "x\\.cm: element 1 \\(nodes 1 2 5 4\\) is not an axis-parallel rectangle"},
+                 "x\\.cm, line 13, columns 11-50: element 1 \\(nodes 1 2 5 4\\) is not an axis-parallel rectangle"},
         // the bars
         Rejected{"bar_on_an_edge", [](ModelStore& S) { S.BX(1) = 100.0; },
                  "x\\.bar, line 1, columns 6-25: bar 1 at \\(100\\.0+, 50\\.0+\\) does not lie strictly inside any "

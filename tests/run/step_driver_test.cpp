@@ -233,22 +233,30 @@ TEST_P(SolvBlocksDeathTest, UnrestrainedBlockIsSingular) {
 
 TEST_P(SolvBlocksDeathTest, NodeOutsideEveryElementStopsAtItsColumn) {
     // a held block and one more node that no element holds: its x-dof is
-    // the 19th free equation and meets a zero column
+    // the 19th free equation and meets a zero column.  Standard error names
+    // the step, that equation and its node before the console's record.
     const Block B = blockModel(*S, 1, 1, 1, 1.0, 1.0, 1.0, E, NU, ALPHA);
     holdMinimally(*S, B);
     S->NNODE = 9;
     S->CX(9) = 5.0;
-    EXPECT_STOPS_WITH("WRONG +19\n", SOLV(*S, WS, 1, 5));
+    S->ITS = 2;
+    EXPECT_STOPS_WITH("the system of step 2 \\(to time point 3, day [0-9.]+\\) is singular: the pivot of free "
+                      "equation 19, the axial displacement of node 9, .*the files of an earlier run of this name "
+                      "have been replaced\n.*WRONG +19\n",
+                      SOLV(*S, WS, 2, 5));
 }
 
 TEST_P(SolvBlocksDeathTest, ANonFiniteResidualIsNotTakenForConvergence) {
     // An infinite load makes the forces of the first pass not a number: the
     // pass is reported as not converged and the run stops naming the step,
-    // instead of going on as if the step had converged.
+    // instead of going on as if the step had converged; standard error says
+    // what to look at.
     const Block B = blockModel(*S, 1, 1, 1, 1.0, 1.0, 1.0, E, NU, ALPHA);
     holdMinimally(*S, B);
     S->FLOAD(dof0(B.node(1, 1, 1)) + 1) = std::numeric_limits<double>::infinity();
-    EXPECT_STOPS_WITH("NOT CONVERGENCE \\*+ +NaN\n.*not finite in step 3", SOLV(*S, WS, 3, 5));
+    EXPECT_STOPS_WITH("step 3 \\(to time point 4\\) met forces that are not numbers: look at the load factors"
+                      ".*NOT CONVERGENCE \\*+ +NaN\n.*not finite in step 3",
+                      SOLV(*S, WS, 3, 5));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSolvers, SolvBlocksDeathTest, ::testing::Bool(), solverName);
