@@ -118,6 +118,7 @@ void startCreep(ModelStore& S) {
     C.INVE.resize(C.NU, records);
     C.GAM.resize(6, C.NU, points);
     for (Mat<double>* m : {&C.DFREE, &C.ECR, &C.SIG0}) m->resize(6, points);
+    C.FFREE.resize(S.SIZE.dofs);
     C.EMK.resize(S.SIZE.sectionElements);
     C.EFK.resize(S.SIZE.sectionElements);
 }

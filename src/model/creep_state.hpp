@@ -59,6 +59,11 @@ struct CreepState {
     Mat<double> ECR;            // (6, p) accumulated creep strain
     Mat<double> SIG0;           // (6, p) stress at the start of the step
 
+    // the nodal forces of the step's free strains, by equation: added to the
+    // first pass's loads so that it takes them at once, and taken out of the
+    // external forces again (they are no load from outside)
+    Vec<double> FFREE;
+
     // per section element, for the section's resultants
     Vec<double> EMK;            // mean incremental modulus [MPa]
     Vec<double> EFK;            // mean axial free strain of the step beside the thermal one

@@ -7,6 +7,8 @@
 #include <exception>
 #include <string>
 
+#include "creep/creep_step.hpp"
+#include "creep/keyword_file.hpp"
 #include "input/conventions.hpp"
 #include "input/model_counts.hpp"
 #include "input/rdinp.hpp"
@@ -78,6 +80,13 @@ int runAnalysis(const RunOptions& options, const StepObserver& afterStep, const 
     useOneBlasThread();
     auto store = makeStore(modelSize(NAM, options.dense));
     ModelStore& S = *store;
+    // the creep file is read whole before the input stage writes anything
+    if (!options.creepFile.empty()) {
+        const long long lifts = readModelCounts(fileBase(NAM)).NGRP;
+        if (lifts > 0) creep::readCreepFile(options.creepFile, static_cast<int>(lifts), S.CREEP);
+    } else if (options.creepLaws.on()) {
+        S.CREEP = options.creepLaws;
+    }
     S.NAM = NAM;
     S.DENSE = options.dense;
     Workspace WS;
@@ -88,6 +97,15 @@ int runAnalysis(const RunOptions& options, const StepObserver& afterStep, const 
     FileSet F;
     RDINP(S, F, S.NAM);
     warnConventions(S, F);
+    if (!options.creepFile.empty() && S.CREEP.LIFTC.size() == 0)
+        creep::readCreepFile(options.creepFile, S.NGRP, S.CREEP);
+    if (S.CREEP.on()) {
+        if (S.CREEP.LIFTC.size() != S.NGRP)
+            fatalStop("INPUT ERROR in " + (S.CREEP.source.empty() ? std::string("the creep laws") : S.CREEP.source) +
+                      ": laws for " + std::to_string(S.CREEP.LIFTC.size()) + " lifts, but the model has " +
+                      std::to_string(S.NGRP) + " placement groups");
+        creep::startCreep(S);
+    }
 
     // the temperature history, read back from its start
     auto tpe = io::InputFile::open(F.tpePath);
