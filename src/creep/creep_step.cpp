@@ -34,10 +34,12 @@ void advanceAges(ModelStore& S) {
     for (int e = 1; e <= S.NEL; ++e) {
         const int g = elementLift(S, e);
         const double start = C.creep ? C.LIFTC(g).initialAge : C.LIFTS(g).initialAge;
-        if (!placedByEnd(S, g)) C.AGEP(e) = -1.0;
-        else if (!placedAtStart(S, g) || C.AGE(e) < 0.0) C.AGEP(e) = start;
-        else C.AGEP(e) = C.AGE(e) + adjustedAgeIncrement(dt, meanTemperature(S, e));
-        if (C.AGEP(e) >= 0.0 && C.AGE(e) < 0.0) C.AGE(e) = start;
+        if (!placedByEnd(S, g)) {
+            C.AGEP(e) = -1.0;
+            continue;
+        }
+        if (C.AGE(e) < 0.0) C.AGE(e) = start;  // placed at this step's start or end
+        C.AGEP(e) = placedAtStart(S, g) ? C.AGE(e) + adjustedAgeIncrement(dt, meanTemperature(S, e)) : C.AGE(e);
     }
 }
 
@@ -51,6 +53,15 @@ void shrinkageIncrements(ModelStore& S) {
     }
 }
 
+// The modulus of the spring in series with the chain, at mid-step as the
+// chain's units are: the mean of the step's start and end moduli of a lift
+// present at both (a step's stress changes linearly within it); the end
+// modulus in the step that places it.
+double midStepModulus(const ModelStore& S, int g, double end) {
+    const double start = S.ETAB(g, S.ITS);
+    return start > 0.0 ? 0.5 * (start + end) : end;
+}
+
 // The chain at mid-step, the incremental modulus and the creep strain
 // increment of the hidden strains as they stand.
 void creepIncrements(ModelStore& S) {
@@ -62,7 +73,7 @@ void creepIncrements(ModelStore& S) {
         if (creeps) {
             fitChain(C, C.LIFTC(g), 0.5 * (C.AGE(e) + C.AGEP(e)), a);
             for (int m = 1; m <= C.NU; ++m) C.INVE(m, e) = a(m);
-            S.EMOD(e) = incrementalModulus(S.EMOD(e), a, C.LAMBDA);
+            S.EMOD(e) = incrementalModulus(midStepModulus(S, g, S.EMOD(e)), a, C.LAMBDA);
         } else {
             for (int m = 1; m <= C.NU; ++m) C.INVE(m, e) = 0.0;
         }

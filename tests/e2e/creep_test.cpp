@@ -103,3 +103,75 @@ TEST(Creep, RestrainedStandardSolidRelaxesAsTheClosedForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Model Code's basic creep and the growth of the modulus, written here
+// again on purpose: the reference must not share the program's code.
+constexpr double E28 = 30000.0, FCM = 38.0;
+double modulusAt(double t) { return E28 * std::exp(0.125 * (1.0 - std::sqrt(28.0 / t))); }
+double basicCreepCoefficient(double t0, double d) {
+    const double a = 30.0 / t0 + 0.035;  // cement N: the loading age as it is
+    return 1.8 / std::pow(FCM, 0.7) * std::log(a * a * d + 1.0);
+}
+// Age at 20 degrees that real age t at temperature T is worth.
+double adjusted(double t, double T) { return t * std::exp(13.65 - 4000.0 / (273.0 + T)); }
+
+// Relaxation under the strain eps0 imposed at t0 (20 degrees until then, 10
+// after): the Volterra equation eps0 = int J(t, t') dsigma(t') solved step by
+// step on a fine geometric grid of durations (trapezoidal rule), J(t, t') =
+// 1/E(t') + phi(adjusted age at t', t - t') / E28.
+struct Volterra {
+    std::vector<double> t, sigma;
+    Volterra(double t0, double eps0, double end) {
+        auto ageAt = [t0](double s) { return adjusted(t0, 20.0) + adjusted(s - t0, 10.0); };
+        auto J = [&](double tt, double s) { return 1.0 / modulusAt(s) + basicCreepCoefficient(ageAt(s), tt - s) / E28; };
+        t.push_back(t0);
+        std::vector<double> ds = {eps0 * modulusAt(t0)};
+        sigma.push_back(ds[0]);
+        for (double h = 1e-6; t0 + h <= end * 1.0001; h *= 1.01) {
+            const double tn = t0 + h;
+            double e = J(tn, t[0]) * ds[0];
+            for (std::size_t k = 1; k < t.size(); ++k) e += 0.5 * (J(tn, t[k]) + J(tn, t[k - 1])) * ds[k];
+            const double d = (eps0 - e) / (0.5 * (J(tn, tn) + J(tn, t.back())));
+            t.push_back(tn);
+            ds.push_back(d);
+            sigma.push_back(sigma.back() + d);
+        }
+    }
+    double at(double x) const {
+        for (std::size_t k = 1; k < t.size(); ++k)
+            if (t[k] >= x) return sigma[k - 1] + (sigma[k] - sigma[k - 1]) * (x - t[k - 1]) / (t[k] - t[k - 1]);
+        return sigma.back();
+    }
+};
+
+TEST(Creep, AgeingRelaxationFollowsTheVolterraSolutionOfTheCompliance) {
+    for (double t0 : {1.0, 3.0, 7.0}) {
+        std::vector<double> times = {0.5}, T = {20.0};
+        // the load, then steps that grow as the relaxation slows: from 0.02
+        // day by a factor 1.3, at most a day (times on the files' thousandths)
+        times.insert(times.end(), {t0 - 0.001, t0});
+        T.insert(T.end(), {20.0, 10.0});
+        for (double dt = 0.02; times.back() < 28.0 - 1e-9; dt = std::min(1.3 * dt, 1.0)) {
+            times.push_back(std::min(28.0, std::round((times.back() + dt) * 1000.0) / 1000.0));
+            T.push_back(10.0);
+        }
+        const CaseSpec c = member("ageing" + std::to_string(static_cast<int>(t0)), times, T, modulusAt, 1.0);
+        const auto r = runWithCreep(c, "[creep]\nfcm = 38.0\ne28 = 30000.0\ncement = \"N\"\ninitial_age = 0.5\n");
+        ASSERT_EQ(r.status, 0) << r.errors;
+        // the load's thousandth of a day counts from its middle
+        const Volterra ref(t0 - 0.0005, ALPHA * 10.0, 28.0);
+        double worst = 0.0;
+        for (const auto& [day, s] : jointStress(r, c.base)) {
+            if (day < t0) continue;
+            worst = std::max(worst, std::fabs(s - ref.at(day)) / ref.at(day));
+        }
+        std::printf("loaded at %g days: stress %.4f -> %.4f (Volterra %.4f -> %.4f), largest relative difference %.2f %%\n",
+                    t0, jointStress(r, c.base).at(t0), jointStress(r, c.base).rbegin()->second, ref.at(t0), ref.at(28.0),
+                    100.0 * worst);
+        EXPECT_LT(worst, 0.02) << "loaded at " << t0;
+    }
+}
+
+}  // namespace
