@@ -175,3 +175,44 @@ TEST(Creep, AgeingRelaxationFollowsTheVolterraSolutionOfTheCompliance) {
 }
 
 }  // namespace
+
+namespace {
+
+// Autogenous shrinkage of fcm 38 and cement N after the Model Code, at the
+// age t (days at 20 degrees), written here again.
+double autogenous(double t) {
+    return -700.0 * std::pow(3.8 / 9.8, 2.5) * 1e-6 * (1.0 - std::exp(-0.2 * std::sqrt(t)));
+}
+
+// A member at 20 degrees from its placing at day 0 to day 28, without creep:
+// held (load factors 1) it carries -E eps_cas; free (0) it shortens by
+// eps_cas L at its tied end, the joint face standing still.
+TEST(Shrinkage, RestrainedCarriesMinusEEpsAndFreeShortensByEpsL) {
+    const double E = 30000.0, L = 2.0;
+    const std::vector<double> times = {0.0, 1.0, 3.0, 7.0, 14.0, 28.0};
+    const std::vector<double> T(times.size(), 20.0);
+    for (double load : {1.0, 0.0}) {
+        CaseSpec c = member(load > 0.5 ? "shrinkheld" : "shrinkfree", times, T, [&](double) { return E; }, load);
+        c.length = L;
+        const auto r = runWithCreep(c, "[shrinkage]\nfcm = 38.0\ncement = \"N\"\n");
+        ASSERT_EQ(r.status, 0) << r.errors;
+        const auto sigma = jointStress(r, c.base);
+        const auto rows = readCsvRows(r.dir / (c.base + ".creep.csv"));
+        ASSERT_EQ(rows.size(), times.size() - 1);
+        for (const auto& row : rows) {
+            const double day = csvNumber(row, "day");
+            const double eps = autogenous(day * std::exp(13.65 - 4000.0 / 293.0));
+            EXPECT_NEAR(csvNumber(row, "shrinkage_strain"), eps, 1e-12) << day;
+            EXPECT_EQ(csvNumber(row, "creep_strain"), 0.0);
+            if (load > 0.5) {
+                EXPECT_NEAR(sigma.at(day), -E * eps, 1e-6 * E * std::fabs(eps)) << day;
+                EXPECT_NEAR(csvNumber(row, "axial_stress"), -E * eps, 1e-6 * E * std::fabs(eps)) << day;
+            } else {
+                EXPECT_LT(std::fabs(sigma.at(day)), 1e-6 * E * std::fabs(eps)) << day;
+                EXPECT_NEAR(csvNumber(row, "tied_end_displacement"), -eps * L, 1e-6 * std::fabs(eps) * L) << day;
+            }
+        }
+    }
+}
+
+}  // namespace
