@@ -216,3 +216,52 @@ TEST(Shrinkage, RestrainedCarriesMinusEEpsAndFreeShortensByEpsL) {
 }
 
 }  // namespace
+
+namespace {
+
+// A step solved again from its start (--iteration=auto) must find the hidden
+// strains as the step found them: a bending member whose weak top strip of
+// the joint softens, too few passes for the initial iteration, so that auto
+// solves the softening steps again by the secant iteration.  Its creep
+// strains then follow the secant iteration's run, step by step.
+TEST(Creep, AStepSolvedAgainFindsTheHiddenStrainsAsTheyWere) {
+    CaseSpec c;
+    c.nx = c.ny = 4;
+    c.alpha = ALPHA;
+    for (int k = 0; k < 6; ++k) c.times.push_back(static_cast<double>(k));
+    c.temperature = [](int k, double, double z) { return 20.0 - 4.0 * std::min(k, 3) * (z / 0.2 - 0.5); };
+    GroupSpec g;
+    g.E.assign(6, 30000.0);
+    g.Q.assign(6, 1.0e5);
+    c.groups = {g, g};
+    c.groups[1].Q.assign(6, 0.5);
+    c.elementGroup = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2};
+    c.pcd1 = 5.0;
+    c.pcd2 = 50.0;
+    c.itmax = 3;
+    const std::string keywords = "[creep]\nmodel = \"kelvin\"\nunit_modulus = 30000.0\nretardation_time = 3.0\n";
+    std::map<std::string, std::vector<ts::test_support::CsvRow>> rows;
+    for (const char* it : {"auto", "secant"}) {
+        c.base = std::string("resolve") + it;
+        const fs::path dir = e2e::freshDir(c.base);
+        e2e::writeCase(c, dir);
+        std::ofstream(dir / "creep.toml") << keywords;
+        const auto r = e2e::runProgram(dir, {c.base, "--creep=creep.toml", std::string("--iteration=") + it});
+        ASSERT_EQ(r.status, 0) << r.errors;
+        if (std::string(it) == "auto")
+            ASSERT_NE(r.errors.find("solved again from its start"), std::string::npos) << r.errors;
+        rows[it] = readCsvRows(dir / (c.base + ".creep.csv"));
+    }
+    ASSERT_EQ(rows["auto"].size(), rows["secant"].size());
+    // creep strains far above the tolerance, and unequal over the bent section
+    const auto& lift1 = rows["auto"][rows["auto"].size() - 2];  // last step, lift 1
+    EXPECT_GT(csvNumber(lift1, "creep_strain_max") - csvNumber(lift1, "creep_strain_min"), 5e-6);
+    for (std::size_t i = 0; i < rows["auto"].size(); ++i) {
+        for (const char* col : {"creep_strain_min", "creep_strain_max"}) {
+            const double a = csvNumber(rows["auto"][i], col), s = csvNumber(rows["secant"][i], col);
+            EXPECT_NEAR(a, s, 0.01 * std::fabs(s) + 1e-9) << col << " row " << i;
+        }
+    }
+}
+
+}  // namespace
