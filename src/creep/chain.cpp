@@ -72,7 +72,7 @@ void fitChain(const CreepState& C, const LiftCreep& c, double t, Vec<double>& a)
     const int nxi = C.XI.size();
     // the samples on the stack: a fit allocates nothing on its usual path
     double y[64];
-    for (int i = 1; i <= nxi; ++i) y[i - 1] = creepCompliance(c, t, C.XI(i));
+    creepCompliances(c, t, C.XI.data(), nxi, y);
     bool negative = false;
     for (int m = 1; m <= C.NU; ++m) {
         double s = 0.0;

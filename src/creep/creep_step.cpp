@@ -1,5 +1,7 @@
 #include "creep/creep_step.hpp"
 
+#include <chrono>
+
 #include "creep/chain.hpp"
 #include "creep/exponential.hpp"
 #include "creep/model_code.hpp"
@@ -134,16 +136,25 @@ void startCreep(ModelStore& S) {
     C.EFK.resize(S.SIZE.sectionElements);
 }
 
+namespace {
+double since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+}  // namespace
+
 void prepareCreepStep(ModelStore& S) {
+    const auto t0 = std::chrono::steady_clock::now();
     CreepState& C = S.CREEP;
     stepFactors(C.TAU, S.TIMES(S.ITS + 1) - S.TIMES(S.ITS), C.BETA, C.LAMBDA);
     advanceAges(S);
     shrinkageIncrements(S);
     creepIncrements(S);
     sectionMeans(S);
+    C.seconds += since(t0);
 }
 
 void commitCreepStep(ModelStore& S) {
+    const auto t0 = std::chrono::steady_clock::now();
     CreepState& C = S.CREEP;
     for (int e = 1; e <= S.NEL; ++e) {
         for (int p = 1; p <= 8; ++p) {
@@ -163,6 +174,7 @@ void commitCreepStep(ModelStore& S) {
         C.ESH(e) += C.DESH(e);
         C.AGE(e) = C.AGEP(e);
     }
+    C.seconds += since(t0);
 }
 
 }  // namespace ts::creep

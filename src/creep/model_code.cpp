@@ -47,6 +47,26 @@ double creepCompliance(const LiftCreep& c, double t0, double d) {
     return creepCoefficient(c, t0, d) / c.e28;
 }
 
+void creepCompliances(const LiftCreep& c, double t0, const double* d, int n, double* J) {
+    if (c.model != LiftCreep::Model::ModelCode) {
+        for (int i = 0; i < n; ++i) J[i] = creepCompliance(c, t0, d[i]);
+        return;
+    }
+    const double t0adj = correctedLoadingAge(t0, c.cementAlpha);
+    const double basic = 1.8 / std::pow(c.fcm, 0.7) / c.e28;
+    const double a = 30.0 / t0adj + 0.035, a2 = a * a;
+    for (int i = 0; i < n; ++i) J[i] = basic * std::log(a2 * d[i] + 1.0);
+    if (!c.drying) return;
+    // the drying term's factors of the loading age, as dryingCreep has them
+    const double drying = 412.0 / std::pow(c.fcm, 1.4) * (1.0 - c.humidity / 100.0) /
+                          std::cbrt(0.1 * c.notionalSize / 100.0) / (0.1 + std::pow(t0adj, 0.2)) / c.e28;
+    const double alphaFcm = std::sqrt(35.0 / c.fcm);
+    const double betaH = std::min(1.5 * c.notionalSize + 250.0 * alphaFcm, 1500.0 * alphaFcm);
+    const double gamma = 1.0 / (2.3 + 3.5 / std::sqrt(t0adj));
+    for (int i = 0; i < n; ++i)
+        if (d[i] > 0.0) J[i] += drying * std::pow(d[i] / (betaH + d[i]), gamma);
+}
+
 double autogenousShrinkage(const LiftShrinkage& s, double t) {
     if (!s.on || t <= 0.0) return 0.0;
     const double f = 0.1 * s.fcm;

@@ -25,6 +25,9 @@ double dryingCreep(const LiftCreep& c, double t0, double d);
 double creepCoefficient(const LiftCreep& c, double t0, double d);
 // The creep part of the compliance, phi / E28 [1/MPa].
 double creepCompliance(const LiftCreep& c, double t0, double d);
+// The same at n durations d[0..n-1] into J[0..n-1], the terms of the
+// loading age worked out once.
+void creepCompliances(const LiftCreep& c, double t0, const double* d, int n, double* J);
 
 // Autogenous shrinkage at (temperature-adjusted) age t; negative: the
 // concrete shortens.

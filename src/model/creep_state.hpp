@@ -68,6 +68,8 @@ struct CreepState {
     Vec<double> EMK;            // mean incremental modulus [MPa]
     Vec<double> EFK;            // mean axial free strain of the step beside the thermal one
 
+    double seconds = 0.0;       // wall time spent in the creep stages so far (read by the benchmark)
+
     bool on() const { return creep || shrinkage; }
 };
 

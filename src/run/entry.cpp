@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -73,6 +74,27 @@ void stopIfSignalled(const ModelStore& S, int nstep) {
     fatalStop(std::string("STOPPED by ") + io::signalName(signal) + " " + done, 128 + signal);
 }
 
+// The stresses and crack indices of a creep run are those with creep; the
+// elastic ones come from the same input without it.
+void noteCreep(const ModelStore& S, bool option) {
+    double creepMin = 0.0, creepMax = 0.0, shrinkage = 0.0;
+    for (int e = 1; e <= S.NEL; ++e) {
+        for (int p = 1; p <= 8; ++p) {
+            const double c = S.CREEP.ECR(1, 8 * (e - 1) + p);
+            creepMin = std::min(creepMin, c);
+            creepMax = std::max(creepMax, c);
+        }
+        shrinkage = std::min(shrinkage, S.CREEP.ESH(e));
+    }
+    std::fprintf(stderr,
+                 "%s: with%s creep%s: axial creep strain %.1f .. %.1f um/m, autogenous shrinkage down to %.1f um/m; "
+                 "the stresses and crack indices above include them (BASE.creep.csv per step); for the elastic ones "
+                 "run the same input without %s\n",
+                 std::string(programName()).c_str(), S.CREEP.creep ? "" : "out", S.CREEP.shrinkage ? " and shrinkage" : "",
+                 creepMin * 1e6, creepMax * 1e6, shrinkage * 1e6,
+                 option ? "--creep" : "its [creep] and [shrinkage] tables");
+}
+
 }  // namespace
 
 int runAnalysis(const RunOptions& options, const StepObserver& afterStep, const FinishObserver& atEnd) {
@@ -134,6 +156,7 @@ int runAnalysis(const RunOptions& options, const StepObserver& afterStep, const 
     }
     io::flushAll();
     extra.finish(S);
+    if (S.CREEP.on()) noteCreep(S, !options.creepFile.empty());
     report.summary(WS.iteration);
     if (atEnd && options.extras.extras) atEnd(S, extra.record());
     return 0;

@@ -158,12 +158,14 @@ void writeNotConverged(double conv) {
 // The nodal forces of the step's creep and shrinkage strains, by equation;
 // the forces at tied faces go to their beam node as the internal forces do.
 void freeStrainLoads(ModelStore& S, const Workspace& WS) {
+    const Clock::time_point t0 = Clock::now();
     S.FIDOF.clear(S.NDOF);
     for (int e = 1; e <= S.NEL; ++e) hexFreeStrainForces(S, e, WS.rule);
     if (S.IBMFAM != 0) TIEFT(S);
     S.CREEP.FFREE.clear(S.NEQ);
     for (int k = 1; k <= S.NDOF; ++k)
         if (S.IEQ(k) != 0) S.CREEP.FFREE(S.IEQ(k)) += S.FIDOF(k);
+    S.CREEP.seconds += seconds(t0, Clock::now());
 }
 
 }  // namespace

@@ -137,3 +137,28 @@ TEST(Exponential, ConstantStressCreepsAlongTheChain) {
 
 }  // namespace
 }  // namespace ts::creep
+
+namespace ts::creep {
+namespace {
+
+// The fit's sampler works out the loading age's terms once: it must give
+// what the single formula gives, with and without drying.
+TEST(ModelCode, SampledCompliancesAreTheSingleOnes) {
+    LiftCreep c;
+    c.model = LiftCreep::Model::ModelCode;
+    c.fcm = 30.0;
+    c.e28 = 31000.0;
+    c.cementAlpha = 1;
+    const double d[] = {0.0, 1e-3, 0.1, 2.0, 50.0, 3000.0};
+    for (bool drying : {false, true}) {
+        c.drying = drying;
+        c.humidity = 55.0;
+        c.notionalSize = 250.0;
+        double J[6];
+        creepCompliances(c, 2.5, d, 6, J);
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(J[i], creepCompliance(c, 2.5, d[i]), 1e-15) << drying << " " << d[i];
+    }
+}
+
+}  // namespace
+}  // namespace ts::creep
