@@ -265,3 +265,34 @@ TEST(Creep, AStepSolvedAgainFindsTheHiddenStrainsAsTheyWere) {
 }
 
 }  // namespace
+
+namespace {
+
+// A creep file the program cannot take stops the run before any file of the
+// set is written, naming the file, the line and the key.
+TEST(Creep, RefusesAFaultyCreepFileNamingFileLineAndKey) {
+    struct Case {
+        const char* text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"[creep]\nfcm = 38.0\ncement = \"X\"\n", "creep.toml, line 3, key creep.cement"},
+        {"[creep]\nfcm = [38.0, 40.0]\n", "creep.toml, line 2, key creep.fcm: expected one value for every lift or a list of 1"},
+        {"[creep]\ncement = \"N\"\n", "key creep.fcm: missing"},
+        {"[creep]\nfcm = 38.0\ndrying = true\nnotional_size = 300.0\n", "key creep.relative_humidity: missing"},
+        {"[shrinkage]\nfcm = 38.0\nwc = 0.4\n", "creep.toml, line 3, key shrinkage.wc"},
+        {"[creep]\nmodel = \"kelvin\"\nunit_modulus = 30000.0\n", "key creep.retardation_time: missing"},
+        {"title = \"x\"\n", "creep.toml, line 1, key title"},
+    };
+    const std::vector<double> times = {0.0, 1.0};
+    const CaseSpec c = member("refused", times, {20.0, 10.0}, [](double) { return 30000.0; }, 1.0);
+    int k = 0;
+    for (const Case& bad : cases) {
+        const auto r = runWithCreep(c, bad.text, std::to_string(++k));
+        EXPECT_EQ(r.status, 1) << bad.text;
+        EXPECT_NE(r.errors.find(bad.says), std::string::npos) << bad.text << "\n" << r.errors;
+        EXPECT_FALSE(fs::exists(r.dir / (c.base + ".scs"))) << bad.text;
+    }
+}
+
+}  // namespace
