@@ -119,7 +119,8 @@ int elementLift(const ModelStore& S, int e) {
 
 void startCreep(ModelStore& S) {
     CreepState& C = S.CREEP;
-    const int records = S.SIZE.records, points = 8 * records;
+    // the solid elements of every step: the layers times the section's elements
+    const int records = S.NLAY * S.IGLST(S.NGRP), points = 8 * records;
     if (C.creep) {
         setUpChain(C);
     } else {
