@@ -40,7 +40,8 @@ def edge_elements():
     return [(i, j) for j in range(NY) for i in range(NX) if i in (0, NX - 1) or j in (0, NY - 1)]
 
 
-def write_case(d, base, ntim):
+def write_case(d, base, ntim, temperature=temperature, modulus=lambda k: 30000.0, times=float):
+    """the input set of ntim time points; temperature(k, x, y), modulus(k) and times(k) of time point k (0-based)"""
     npt, nel = (NX + 1) * (NY + 1), NX * NY
     bars = [((i + 0.5) * H, (j + 0.5) * H) for i, j in edge_elements()]
     coords = [(c * H, r * H) for r in range(NY + 1) for c in range(NX + 1)]
@@ -57,7 +58,7 @@ def write_case(d, base, ntim):
     L += ['group head'] * 2 + ['sep'] * 3 + ['nskp'] + ['bars head'] * 2
     L.append('nbg       %5d' % len(bars))
     L += ['sep'] * 3
-    L += ['%5d%10.3f' % (k + 1, float(k)) for k in range(ntim)]
+    L += ['%5d%10.3f' % (k + 1, times(k)) for k in range(ntim)]
     L += ['sep'] * 2
     for k in range(ntim):
         L.append('temperatures')
@@ -66,7 +67,7 @@ def write_case(d, base, ntim):
     L += ['sep'] * 2 + ['P/Q head'] * 2
     L += ['%5d%10.3f%10.3f' % (k + 1, 1.0, 0.6) for k in range(ntim)]  # low strength: part of the joint softens
     L += ['sep'] * 2 + ['E head'] * 2
-    L += ['%5d%10.3f' % (k + 1, 30000.0) for k in range(ntim)]
+    L += ['%5d%10.3f' % (k + 1, modulus(k)) for k in range(ntim)]
     L += ['sep'] * 3 + ['%5d%10.3f%10.3f' % (1, 0.6, 0.5)]
     with open(os.path.join(d, base + '.cpi'), 'w') as f:
         f.write('\n'.join(L) + '\n')

@@ -4,7 +4,7 @@
 anywhere else) to hand to a colleague.
 
 usage: tools/make_report.py BASE [--messages FILE] [--out PATH] [--member FILE]
-                            [--fact NAME=VALUE ...] [--no-render]
+                            [--fact NAME=VALUE ...] [--no-render] [--study NAME]
 
 It holds the verdict per lift, the crack widths against their limit and the
 reinforcement check, the pictures of the results, the model (section, lifts
@@ -20,11 +20,14 @@ the member file (BASE.member.toml, BASE.toml or a *.toml of the folder whose
 --messages FILE: the run's standard error (thermrun and thermstress write
 their warnings there); without it the report says none were recorded.
 --fact NAME=VALUE: a line of the run's facts (program version, options) that
-the run's files do not hold.  See docs/report.md.
+the run's files do not hold.  --study NAME: the run is a case of the study
+NAME of thermstudy (NAME.csv, NAME.sum, NAME.mc.csv and its pictures
+NAME_*.png): a last section shows the study.  See docs/report.md.
 """
 import argparse
 import base64
 import contextlib
+import csv
 import datetime
 import html
 import io
@@ -478,7 +481,8 @@ def figure(data, caption, alt):
 
 
 class Report:
-    def __init__(self, run, messages, facts, render):
+    def __init__(self, run, messages, facts, render, study=None):
+        self.study = study
         self.run = run
         self.messages = messages
         self.facts = facts
@@ -745,6 +749,42 @@ class Report:
                    % (esc(run.name), esc(run.sum)))
         return ''.join(out)
 
+    def study_section(self):
+        """the study this run is a case of: its summary, its pictures and
+        the table of its cases"""
+        name = self.study
+        out = ['<h2 id="study">7. The study <code>%s</code></h2>' % esc(os.path.basename(name))]
+        try:
+            with open(name + '.sum') as f:
+                summary = f.read()
+            with open(name + '.csv', newline='') as f:
+                rows = list(csv.reader(f))
+        except OSError as e:
+            out.append('<p class="notice">The study\'s files could not be read: %s.</p>' % esc(str(e)))
+            return ''.join(out)
+        out.append('<p>This run is one case of a study of %d cases run by thermstudy; the worst and best cases, '
+                   'the effect of each parameter and the probability of cracking are in its summary.</p>'
+                   % (len(rows) - 1))
+        out.append('<pre>%s</pre>' % esc(summary))
+        for picture, caption in (('index', 'The governing crack index of every case against each varied parameter; '
+                                  'I = 1 dashed.'),
+                                 ('probability', 'Monte Carlo: the histogram of the samples\' crack index and the '
+                                  'estimated probability of cracking with its interval, beside the probability '
+                                  'curve of the crack-index method and the mean case.')):
+            path = '%s_%s.png' % (name, picture)
+            if os.path.exists(path):
+                with open(path, 'rb') as f:
+                    out.append(figure(f.read(), caption, 'study: ' + picture))
+        if rows:
+            head, body = rows[0], rows[1:]
+            shown = body[:200]
+            numeric = tuple(k for k, h in enumerate(head) if all(num(r[k]) == num(r[k]) or r[k] == ''
+                                                                 for r in shown if k < len(r)))
+            out.append('<details><summary>The cases (%s.csv%s)</summary>%s</details>'
+                       % (esc(os.path.basename(name)), ', the first 200' if len(body) > 200 else '',
+                          table([esc(h) for h in head], [[esc(c) for c in r] for r in shown], numeric=numeric)))
+        return ''.join(out)
+
     def html(self):
         run = self.run
         gov = run.governing()
@@ -773,6 +813,7 @@ class Report:
             self.model_section(),
             self.warnings_section(),
             self.facts_section(),
+            self.study_section() if self.study else '',
             '<footer>Made by tools/make_report.py from the files of the run <code>%s</code>. '
             'Tension is positive; time in days.</footer>' % esc(run.name),
             '</main><script>%s</script></body></html>' % SCRIPT,
@@ -789,6 +830,7 @@ def main(argv):
     p.add_argument('--fact', action='append', default=[], metavar='NAME=VALUE',
                    help='a line of the run\'s facts, e.g. "version=thermrun 1.0" or "options=--iteration=auto"')
     p.add_argument('--no-render', action='store_true', help='no 3D view of the governing step')
+    p.add_argument('--study', metavar='NAME', help='the study of thermstudy this run is a case of (NAME.csv, NAME.sum)')
     a = p.parse_args(argv[1:])
     facts = []
     for f in a.fact:
@@ -806,7 +848,7 @@ def main(argv):
         sys.exit('make_report: %s not found' % a.member)
     run = Run(a.base, a.member)
     out = a.out or a.base + '.report.html'
-    page = Report(run, messages, facts, not a.no_render).html()
+    page = Report(run, messages, facts, not a.no_render, a.study).html()
     tmp = out + '.tmp'
     with open(tmp, 'w', encoding='utf-8') as f:
         f.write(page)

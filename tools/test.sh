@@ -13,11 +13,13 @@ tools/setup.sh
 # thermrun, and the fuzzer; the
 # runs of the wall examples are left to the normal pass (under the
 # sanitizers the dense reference run and the secant runs of the wall take
-# minutes each)
+# minutes each); of thermstudy's, the refusals, a grid and a resumed study
+# (the Monte Carlo, the run of every member key, the pictures and the Slurm cluster run
+# the same code on more cases, and are left to the normal pass)
 cmake -S . -B build-asan -DTS_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-asan -j"$(nproc)" --target thermstress test_e2e input_stage_fuzz thermrun test_member
+cmake --build build-asan -j"$(nproc)" --target thermstress test_e2e input_stage_fuzz thermrun test_member thermstudy test_study
 echo "end-to-end tests under AddressSanitizer and UBSan"
-(cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$(nproc)" -E '_NOT_BUILT|^Example\.|^Iteration\.(CrackingWall|WhereTheInitial|HarsherMember)|^ExtraResults\.OfTheExample|^Verdict\.OfTheCrackingWall|shipped_example') | tee build-asan/ctest.log
+(cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$(nproc)" -E '_NOT_BUILT|^Example\.|^Iteration\.(CrackingWall|WhereTheInitial|HarsherMember)|^ExtraResults\.OfTheExample|^Verdict\.OfTheCrackingWall|shipped_example|^MonteCarlo\.|^KeyPath\.EveryKey|^study_slurm|^study_pictures') | tee build-asan/ctest.log
 tools/fuzz.sh "${FUZZ_SECONDS:-20}"
 
 # one closing line for both test passes (the fuzzer's report stands above it)

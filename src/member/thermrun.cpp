@@ -47,15 +47,17 @@ namespace {
 struct Call {
     std::string member;
     bool writeOnly = false, quiet = false;
+    bool pictures = true;  // --no-pictures: neither pictures nor report (a study's cases)
 };
 
 const char* const USAGE =
-    "usage: thermrun MEMBER.toml [--write-only] [--quiet]\n"
+    "usage: thermrun MEMBER.toml [--write-only] [--quiet] [--no-pictures]\n"
     "Reads the member file, writes the classic file set beside it (BASE.cm, .bar, .par, .cpi), computes\n"
     "the temperatures and age tables by the heat analysis, runs the stress analysis (its console in\n"
     "BASE.console.txt), draws the pictures when python3-matplotlib is there, and prints the verdict.\n"
     "  --write-only  stop after the classic file set\n"
     "  --quiet       no progress line\n"
+    "  --no-pictures neither the pictures nor the report\n"
     "The member file: docs/member.md.\n";
 
 double since(std::chrono::steady_clock::time_point t) {
@@ -203,6 +205,8 @@ Call parseCall(int argc, char** argv, int& status) {
             c.writeOnly = true;
         } else if (a == "--quiet") {
             c.quiet = true;
+        } else if (a == "--no-pictures") {
+            c.pictures = false;
         } else if (!a.empty() && a[0] == '-') {
             std::fprintf(stderr, "thermrun: unknown option %s\n%s", a.c_str(), USAGE);
             status = EXIT_USAGE;
@@ -377,7 +381,7 @@ int thermrunMain(int argc, char** argv) {
     heat::writeAllOrNone({{m.base + ".messages.txt", messages.finish()}});
     const double stressSeconds = since(stressStart);
     const auto plotStart = std::chrono::steady_clock::now();
-    drawPictures(m.base, memberFile, m, call.quiet);
+    if (call.pictures) drawPictures(m.base, memberFile, m, call.quiet);
     const double plotSeconds = since(plotStart);
     std::fputs(verdict.c_str(), stdout);
     if (!call.quiet) {

@@ -1,5 +1,5 @@
 #pragma once
-// thermrun MEMBER.toml [--write-only] [--quiet]: exit status 0 after a
+// thermrun MEMBER.toml [--write-only] [--quiet] [--no-pictures]: exit status 0 after a
 // normal run, 1 when a fatal condition stopped it, 2 when called wrongly.
 
 namespace ts::member {

@@ -56,10 +56,12 @@ struct RunReport {
         std::fprintf(stderr, "%s: step %d of %d, day %.3f, %d passes, %s\n", std::string(programName()).c_str(), S.ITS, nstep, S.TIME,
                      passes, S.ITER == 0 ? "converged" : "NOT converged");
     }
-    void summary(const IterationRecord& steps) const {
+    void summary(const IterationRecord& steps, const FactorRecord& factors) const {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::fprintf(stderr, "%s: %s, run time %.1f s\n", std::string(programName()).c_str(), iterationSummary(steps).c_str(),
                      seconds);
+        const std::string f = factorSummary(factors);
+        if (!f.empty()) std::fprintf(stderr, "%s: %s\n", std::string(programName()).c_str(), f.c_str());
     }
 };
 
@@ -115,6 +117,7 @@ int runAnalysis(const RunOptions& options, const StepObserver& afterStep, const 
     RunReport report;
     report.progress = options.progress || (options.terminalProgress && isatty(STDERR_FILENO));
     WS.iteration = options.iteration;
+    WS.factors.reuse = !factorEveryStepChosen();
 
     FileSet F;
     RDINP(S, F, S.NAM);
@@ -157,7 +160,7 @@ int runAnalysis(const RunOptions& options, const StepObserver& afterStep, const 
     io::flushAll();
     extra.finish(S);
     if (S.CREEP.on()) noteCreep(S, !options.creepFile.empty());
-    report.summary(WS.iteration);
+    report.summary(WS.iteration, WS.factors);
     if (atEnd && options.extras.extras) atEnd(S, extra.record());
     return 0;
 }

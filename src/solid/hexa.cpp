@@ -69,16 +69,18 @@ void JACOB(int e, int g, const Vec<double>& CX, const Vec<double>& CY,
         }
     }
 
-    Mat<double, 3, 3> A1 = J;
-    Mat<double, 3, 3> A2 = J;
-    int ier1 = 0, ier2 = 0;
-    DETGE(A1.data(), 3, 3, PIVOT_EPS, P.DETJ, ier1);
-    MINVLU(A2.data(), 3, 3, PIVOT_EPS, ier2);
+    // The determinant is the product of the pivots of the factorisation that
+    // the inversion makes anyway (with DETGE's sign and order).
+    Mat<double, 3, 3> A = J;
+    int ier = 0;
+    double det = 1.0;
+    invertLU(A.data(), 3, 3, PIVOT_EPS, &det, ier);
+    P.DETJ = (ier == 0) ? det : 0.0;
     // A singular Jacobian leaves a half-factorised matrix behind; a cleared
     // inverse at least gives zero strains instead of garbage.  Stiffness and
     // forces of such an element vanish through DETJ = 0 anyway.
-    if (ier2 != 0 || P.DETJ == 0.0) A2.fill(0.0);
-    P.XJI = A2;
+    if (ier != 0 || P.DETJ == 0.0) A.fill(0.0);
+    P.XJI = A;
 }
 
 namespace {
@@ -111,7 +113,9 @@ void DETGE(double* A, int LDA, int N, double EPS, double& DET, int& IER) {
     }
 }
 
-void MINVLU(double* A, int LDA, int N, double EPS, int& IER) {
+void MINVLU(double* A, int LDA, int N, double EPS, int& IER) { invertLU(A, LDA, N, EPS, nullptr, IER); }
+
+void invertLU(double* A, int LDA, int N, double EPS, double* DET, int& IER) {
     if (EPS <= 0.0 || N < 1 || N > LDA || N > MXINV) {
         IER = STATUS_BAD_ARGUMENTS;
         return;
@@ -125,7 +129,7 @@ void MINVLU(double* A, int LDA, int N, double EPS, int& IER) {
 
     // P A = L U, the strictly lower part holding the negated multipliers.
     for (int j = 1; j <= N; ++j) {
-        if (!luFactorColumn(A, LDA, N, j, ip.data(), EPS, nullptr)) {
+        if (!luFactorColumn(A, LDA, N, j, ip.data(), EPS, DET)) {
             IER = j;
             return;
         }
@@ -224,11 +228,11 @@ void addPointStiffness(const HexPoint& P, const Mat66& DM, HexStiffWork& W) {
 void hexStiffness(const ModelStore& S, int e, const HexRule& R, HexStiffWork& W) {
     HexPoint P;
     Mat66 DM;
+    DMAT(S.EMOD(e), S.PRAT(e), DM);  // one material in the element
     W.EKE.fill(0.0);
     for (int g = 1; g <= 8; ++g) {
         JACOB(e, g, S.CX, S.CY, S.CZ, S.ICON, R, P);
         BMAT(g, R, P);
-        DMAT(S.EMOD(e), S.PRAT(e), DM);
         addPointStiffness(P, DM, W);
     }
 }
@@ -242,14 +246,29 @@ void STIF8(ModelStore& S, int e, const HexRule& R) {
     scatter(S, LM, W.EKE);
 }
 
+namespace {
+
+void stressIncrement(const Mat66& DM, const Vec6& DEPS, Vec6& DSIG) {
+    DSIG.fill(0.0);
+    for (int i = 1; i <= 6; ++i) {
+        double s = DSIG(i);
+        for (int j = 1; j <= 6; ++j) s += DM(i, j) * DEPS(j);
+        DSIG(i) = s;
+    }
+}
+
+}  // namespace
+
 void hexForces(ModelStore& S, int e, const HexRule& R) {
     HexPoint P;
     Vec6 DEPS, DSIG, SIGN;
+    Mat66 DM;
+    DMAT(S.EMOD(e), S.PRAT(e), DM);  // one material in the element
     for (int g = 1; g <= 8; ++g) {
         JACOB(e, g, S.CX, S.CY, S.CZ, S.ICON, R, P);
         BMAT(g, R, P);
         STRN8(e, g, S, P, R, S.ITER, S.ITHERM, DEPS);
-        STRS8(e, S, DEPS, DSIG);
+        stressIncrement(DM, DEPS, DSIG);
         for (int k = 1; k <= 6; ++k) {
             S.SIG(k, g, e) += DSIG(k);
             SIGN(k) = S.SIG(k, g, e);
@@ -288,13 +307,8 @@ void STRN8(int e, int g, const ModelStore& S, const HexPoint& P, const HexRule& 
 
 void STRS8(int e, const ModelStore& S, const Vec6& DEPS, Vec6& DSIG) {
     Mat66 DM;
-    DSIG.fill(0.0);
     DMAT(S.EMOD(e), S.PRAT(e), DM);
-    for (int i = 1; i <= 6; ++i) {
-        double s = DSIG(i);
-        for (int j = 1; j <= 6; ++j) s += DM(i, j) * DEPS(j);
-        DSIG(i) = s;
-    }
+    stressIncrement(DM, DEPS, DSIG);
 }
 
 void FINT8(int e, const Vec6& SIGN, const HexPoint& P, ModelStore& S) {

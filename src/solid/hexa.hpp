@@ -60,6 +60,9 @@ void DETGE(double* A, int LDA, int N, double EPS, double& DET, int& IER);
 // A replaced by its inverse (LU with partial pivoting, N <= 1000).
 // IER: 0; 30000 invalid arguments; j a pivot below EPS at column j.
 void MINVLU(double* A, int LDA, int N, double EPS, int& IER);
+// MINVLU that also multiplies DET (when given) by the determinant, from the
+// pivots of the same factorisation, as DETGE forms it.
+void invertLU(double* A, int LDA, int N, double EPS, double* DET, int& IER);
 
 // BM and BMT at point g from the rule's natural derivatives and XJI.
 void BMAT(int g, const HexRule& R, HexPoint& P);

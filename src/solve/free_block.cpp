@@ -2,9 +2,11 @@
 
 #include <dlfcn.h>
 #include <suitesparse/cholmod.h>
+#include <unistd.h>
 
 #include <Eigen/SparseCholesky>
 #include <Eigen/SparseCore>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,10 +19,21 @@
 
 namespace ts {
 
-void useOneBlasThread() {
-    if (std::getenv("OPENBLAS_NUM_THREADS") != nullptr || std::getenv("OMP_NUM_THREADS") != nullptr) return;
+namespace {
+
+bool userChoseBlasThreads() {
+    return std::getenv("OPENBLAS_NUM_THREADS") != nullptr || std::getenv("OMP_NUM_THREADS") != nullptr;
+}
+
+void setBlasThreads(int n) {
     using SetThreads = void (*)(int);
-    if (void* f = dlsym(RTLD_DEFAULT, "openblas_set_num_threads")) reinterpret_cast<SetThreads>(f)(1);
+    if (void* f = dlsym(RTLD_DEFAULT, "openblas_set_num_threads")) reinterpret_cast<SetThreads>(f)(n);
+}
+
+}  // namespace
+
+void useOneBlasThread() {
+    if (!userChoseBlasThreads()) setBlasThreads(1);
 }
 
 using SpMat = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
@@ -28,26 +41,45 @@ using SpMat = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 // CHOLMOD's supernodal Cholesky factorisation with a nested-dissection
 // ordering (METIS): for blocks beyond the old capacity, where it is many
 // times faster than the simplicial LDL^T (see the benchmark).
+//
+// Its factor is also kept for the matrices that follow.  The stiffness of
+// one step differs from the last one factorised by a few per cent of the
+// moduli, so the old factor is an excellent preconditioner: the conjugate
+// gradients solve the new matrix in a few iterations, each a pair of
+// triangular solves and a product with the matrix, where a factorisation
+// costs the work of hundreds of them.  The rule of reuse is in
+// decideFactorisation.
 struct SupernodalFactor {
     cholmod_common c{};
-    cholmod_sparse* A = nullptr;  // lower triangle of the free block
-    cholmod_factor* L = nullptr;
+    cholmod_sparse* A = nullptr;  // lower triangle of the free block of the current matrix
+    cholmod_factor* L = nullptr;  // factor of the matrix last factorised
     // right-hand side, solution and the solve's workspace, kept from solve
     // to solve so that a correction pass allocates nothing
     cholmod_dense *B = nullptr, *X = nullptr, *Y = nullptr, *E = nullptr;
+    // the conjugate gradients' residual, preconditioned residual, direction
+    // and the matrix times the direction
+    cholmod_dense *R = nullptr, *Z = nullptr, *P = nullptr, *Q = nullptr;
     bool started = false;
+
+    bool iterating = false;     // the current matrix is solved iteratively with L
+    int factorNACT = -1;        // highest placed group of the matrix factorised
+    double budget = 0.0;        // iterations that cost as much as a factorisation
+    double scale = 0.0;         // largest entry of the first solution of the current matrix
+    int countedStep = -1;       // the step whose iterations stepIterations counts
+    long long stepIterations = 0, lastStepIterations = 0;
 
     SupernodalFactor() = default;
     SupernodalFactor(const SupernodalFactor&) = delete;
     SupernodalFactor& operator=(const SupernodalFactor&) = delete;
     ~SupernodalFactor() { release(); }
     void release() {
-        for (cholmod_dense** d : {&B, &X, &Y, &E})
+        for (cholmod_dense** d : {&B, &X, &Y, &E, &R, &Z, &P, &Q})
             if (*d != nullptr) cholmod_free_dense(d, &c);
         if (L != nullptr) cholmod_free_factor(&L, &c);
         if (A != nullptr) cholmod_free_sparse(&A, &c);
         if (started) cholmod_finish(&c);
         started = false;
+        iterating = false;
     }
     void start() {
         if (started) return;
@@ -101,8 +133,13 @@ void gatherDense(const ModelStore& S, int F, SparseFactor& SF) {
 
 // The same from the sparse KSP: an entry of its pattern that holds an exact
 // zero is left out, as the dense gathering leaves it out, so that both give
-// the factorisation the same matrix.
+// the factorisation the same matrix.  Beyond the old capacity (no dense GK)
+// the zeros are kept: the pattern is then that of the step model, the same
+// from step to step although springs and bars come and go, so that the
+// ordering and the analysis are done once and a factor can serve the
+// matrices that follow.
 void gatherSparse(const SparseStiffness& K, int F, SparseFactor& SF) {
+    const bool keepZeros = F > MXDOF;
     const std::vector<int>& cs = K.colStart();
     const std::vector<int>& ri = K.rowIndex();
     const std::vector<double>& v = K.values();
@@ -112,7 +149,7 @@ void gatherSparse(const SparseStiffness& K, int F, SparseFactor& SF) {
             if (i < j) continue;
             if (i >= F) break;
             const double x = v[static_cast<std::size_t>(p)];
-            if (x != 0.0) {
+            if (x != 0.0 || keepZeros) {
                 SF.gatheredRows.push_back(i);
                 SF.gatheredValues.push_back(x);
             }
@@ -135,6 +172,43 @@ bool gatherLowerTriangle(const ModelStore& S, int F, SparseFactor& SF) {
 // Ratio of a pivot to the diagonal entry it came from below which the
 // pivot is rounding left over from a dependent equation, not stiffness.
 constexpr double PIVOT_LOSS_LIMIT = 1.0e-11;
+
+// The conjugate gradients stop when the error left in the solution is below
+// this share of it: far below the printed digits, near the rounding of the
+// direct solution itself.
+constexpr double CG_TOLERANCE = 1.0e-12;
+// A solve that needs more iterations than this is given up for a
+// factorisation whatever the budget says.
+constexpr double MAX_CG_ITERATIONS = 100.0;
+// Threads of the BLAS in the numerical factorisation: two when a core is
+// idle besides the one this run keeps busy (one-minute load average at most
+// the cores less IDLE_SHARE), else one.  Measured at 9,208 equations on
+// this 2-core machine under a load of 9: 0.3-1.2 s a factorisation with one
+// thread, 0.2-6 s with two, whose waiting threads spin against the other
+// work; the solves stay on one thread in any case (see useOneBlasThread).
+constexpr int FACTOR_THREADS = 2;
+constexpr double IDLE_SHARE = 1.5;
+int factorThreads() {
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    double load = 0.0;
+    if (cores < FACTOR_THREADS || getloadavg(&load, 1) != 1) return 1;
+    return load <= static_cast<double>(cores) - IDLE_SHARE + 1.0 ? FACTOR_THREADS : 1;
+}
+
+// Iterations of the preconditioned conjugate gradients that cost as much as
+// one numerical factorisation, from the operation counts of the analysis:
+// a factorisation of fl flops, an iteration of two triangular solves
+// (4 lnz), a product with the lower triangle stored matrix (4 nnz) and the
+// vector updates (12 F).  FLOP_RATE_RATIO: a flop of the factorisation's
+// dense blocks runs this many times faster than one of the memory-bound
+// solves.  Measured on this machine (history_bench, one BLAS thread): a
+// factorisation costs 17 iterations at 9,208 equations and 60 at 84,052;
+// the ratio 5 gives 14 and 74.
+constexpr double FLOP_RATE_RATIO = 5.0;
+double iterationBudget(double fl, double lnz, double nnz, int F) {
+    const double iteration = 4.0 * lnz + 4.0 * nnz + 12.0 * F;
+    return std::max(4.0, fl / (FLOP_RATE_RATIO * iteration));
+}
 
 // Diagonal entry of column j (0-based) of the lower triangle A.
 double diagonalOf(const SpMat& A, int j) {
@@ -160,28 +234,42 @@ bool trusted(const SparseFactor& SF) {
 }
 
 // The lower triangle gathered last into CHOLMOD's matrix, analysed when its
-// pattern is new; then the numerical factorisation.  Trusted as the LDL^T
-// factors are: every pivot (the square of L's diagonal) positive, above the
-// threshold and not lost to cancellation against its diagonal entry.
-bool factorSupernodal(int F, bool samePattern, SparseFactor& SF) {
+// pattern is new.  The analysis also gives the cost of a factorisation in
+// iterations of the conjugate gradients (budget).
+bool loadSupernodal(int F, bool samePattern, SparseFactor& SF) {
     SupernodalFactor& N = SF.sn;
     N.start();
-    const std::size_t nnz = SF.gatheredValues.size();
-    if (!samePattern || N.A == nullptr) {
-        if (N.L != nullptr) cholmod_free_factor(&N.L, &N.c);
-        if (N.A != nullptr) cholmod_free_sparse(&N.A, &N.c);
-        N.A = cholmod_allocate_sparse(static_cast<std::size_t>(F), static_cast<std::size_t>(F), nnz, 1, 1, -1,
-                                      CHOLMOD_REAL, &N.c);
-        if (N.A == nullptr) return false;
-        std::copy(SF.gatheredStart.begin(), SF.gatheredStart.end(), static_cast<int*>(N.A->p));
-        std::copy(SF.gatheredRows.begin(), SF.gatheredRows.end(), static_cast<int*>(N.A->i));
+    if (samePattern && N.A != nullptr) {
         std::copy(SF.gatheredValues.begin(), SF.gatheredValues.end(), static_cast<double*>(N.A->x));
-        N.L = cholmod_analyze(N.A, &N.c);
-        if (N.L == nullptr) return false;
-    } else {
-        std::copy(SF.gatheredValues.begin(), SF.gatheredValues.end(), static_cast<double*>(N.A->x));
+        return true;
     }
+    const std::size_t nnz = SF.gatheredValues.size();
+    N.iterating = false;
+    if (N.L != nullptr) cholmod_free_factor(&N.L, &N.c);
+    if (N.A != nullptr) cholmod_free_sparse(&N.A, &N.c);
+    N.A = cholmod_allocate_sparse(static_cast<std::size_t>(F), static_cast<std::size_t>(F), nnz, 1, 1, -1,
+                                  CHOLMOD_REAL, &N.c);
+    if (N.A == nullptr) return false;
+    std::copy(SF.gatheredStart.begin(), SF.gatheredStart.end(), static_cast<int*>(N.A->p));
+    std::copy(SF.gatheredRows.begin(), SF.gatheredRows.end(), static_cast<int*>(N.A->i));
+    std::copy(SF.gatheredValues.begin(), SF.gatheredValues.end(), static_cast<double*>(N.A->x));
+    N.L = cholmod_analyze(N.A, &N.c);
+    if (N.L == nullptr) return false;
+    N.budget = iterationBudget(N.c.fl, N.c.lnz, static_cast<double>(nnz), F);
+    return true;
+}
+
+// The numerical factorisation of the current matrix, the BLAS on two
+// threads when a core is idle (factorThreads) unless the user has chosen.  Trusted as the LDL^T factors are: every
+// pivot (the square of L's diagonal) positive, above the threshold and not
+// lost to cancellation against its diagonal entry.
+bool factorNumeric(SupernodalFactor& N, int nact) {
+    const bool threads = !userChoseBlasThreads() && factorThreads() > 1;
+    if (threads) setBlasThreads(FACTOR_THREADS);
     cholmod_factorize(N.A, N.L, &N.c);
+    if (threads) setBlasThreads(1);
+    N.iterating = false;
+    N.factorNACT = nact;
     if (N.c.status != CHOLMOD_OK || N.L->minor < N.L->n || !N.L->is_super) return false;
     // pivots by supernode: the diagonal of each column of its dense block
     const int* Perm = static_cast<const int*>(N.L->Perm);
@@ -206,19 +294,145 @@ bool factorSupernodal(int F, bool samePattern, SparseFactor& SF) {
     return true;
 }
 
-void solveSupernodal(SparseFactor& SF, double* b, int F) {
-    SupernodalFactor& N = SF.sn;
+// The rule of reuse, for a new matrix of the same pattern: solve it with the
+// factor of the last one factorised unless a group has been placed since
+// (a lift's modulus jumps from nearly nothing to that of young concrete, no
+// preconditioner survives it) or the iterations of the last step (or of
+// this one so far) cost more than a factorisation would.
+bool keepFactor(const ModelStore& S, const FactorRecord& R, SupernodalFactor& N) {
+    if (N.countedStep != S.ITS) {
+        N.lastStepIterations = N.stepIterations;
+        N.stepIterations = 0;
+        N.countedStep = S.ITS;
+    }
+    if (!R.reuse || N.L == nullptr || N.factorNACT != S.NACT) return false;
+    return static_cast<double>(std::max(N.lastStepIterations, N.stepIterations)) <= N.budget;
+}
+
+void noteFactorisation(const ModelStore& S, FactorRecord& R) {
+    ++R.factorisations;
+    if (R.factorSteps.empty() || R.factorSteps.back() != S.ITS) R.factorSteps.push_back(S.ITS);
+}
+
+cholmod_dense* vectorOf(cholmod_dense*& v, int F, cholmod_common& c) {
     const auto rows = static_cast<std::size_t>(F);
-    if (N.B != nullptr && N.B->nrow != rows) cholmod_free_dense(&N.B, &N.c);
-    if (N.B == nullptr) N.B = cholmod_allocate_dense(rows, 1, rows, CHOLMOD_REAL, &N.c);
-    if (N.B == nullptr) fatalStop("the supernodal solution found no memory for " + std::to_string(F) + " equations");
+    if (v != nullptr && v->nrow != rows) cholmod_free_dense(&v, &c);
+    if (v == nullptr) v = cholmod_allocate_dense(rows, 1, rows, CHOLMOD_REAL, &c);
+    if (v == nullptr) fatalStop("the supernodal solution found no memory for " + std::to_string(F) + " equations");
+    return v;
+}
+
+// z = M^-1 r with M the factorised matrix.
+void precondition(SupernodalFactor& N, int F) {
+    if (!cholmod_solve2(CHOLMOD_A, N.L, N.R, nullptr, &N.Z, nullptr, &N.Y, &N.E, &N.c))
+        fatalStop("the supernodal solution failed for " + std::to_string(F) + " equations");
+}
+
+double largest(const double* v, int F) {
+    double m = 0.0;
+    for (int i = 0; i < F; ++i) m = std::max(m, std::fabs(v[i]));
+    return m;
+}
+
+// Conjugate gradients on the current matrix A x = b, preconditioned with
+// the factor of an earlier matrix.  Stops when the preconditioned residual,
+// which with a preconditioner this close is the error left in x to within
+// a small factor, is below CG_TOLERANCE of the larger of x and `scale`
+// (largest entries: a correction pass is measured against the increment of
+// its step, which it corrects); gives up (false) after `cap` iterations or
+// when A shows a direction without stiffness.  x in b on return;
+// iterations counted in `iterations`.
+bool solveIteratively(SupernodalFactor& N, double* b, int F, int cap, double scale, int& iterations) {
+    double* r = static_cast<double*>(vectorOf(N.R, F, N.c)->x);
+    double* p = static_cast<double*>(vectorOf(N.P, F, N.c)->x);
+    const double* q = static_cast<double*>(vectorOf(N.Q, F, N.c)->x);
+    double* x = static_cast<double*>(vectorOf(N.X, F, N.c)->x);
+    iterations = 0;
+    std::copy(b, b + F, r);
+    std::fill(x, x + F, 0.0);
+    if (largest(r, F) == 0.0) {
+        std::fill(b, b + F, 0.0);
+        return true;
+    }
+    precondition(N, F);
+    const double* z = static_cast<const double*>(N.Z->x);
+    std::copy(z, z + F, p);
+    double rz = 0.0;
+    for (int i = 0; i < F; ++i) rz += r[i] * z[i];
+    double one[2] = {1.0, 0.0}, zero[2] = {0.0, 0.0};  // CHOLMOD takes them unqualified
+    while (iterations < cap) {
+        ++iterations;
+        cholmod_sdmult(N.A, 0, one, zero, N.P, N.Q, &N.c);
+        double pq = 0.0;
+        for (int i = 0; i < F; ++i) pq += p[i] * q[i];
+        if (!(pq > 0.0) || !std::isfinite(rz)) return false;
+        const double alpha = rz / pq;
+        for (int i = 0; i < F; ++i) {
+            x[i] += alpha * p[i];
+            r[i] -= alpha * q[i];
+        }
+        precondition(N, F);
+        z = static_cast<const double*>(N.Z->x);
+        if (largest(z, F) <= CG_TOLERANCE * std::max(scale, largest(x, F))) {
+            std::copy(x, x + F, b);
+            return true;
+        }
+        double rzNext = 0.0;
+        for (int i = 0; i < F; ++i) rzNext += r[i] * z[i];
+        const double beta = rzNext / rz;
+        rz = rzNext;
+        for (int i = 0; i < F; ++i) p[i] = z[i] + beta * p[i];
+    }
+    return false;
+}
+
+void solveDirect(SupernodalFactor& N, double* b, int F) {
+    vectorOf(N.B, F, N.c);
     std::copy(b, b + F, static_cast<double*>(N.B->x));
     if (!cholmod_solve2(CHOLMOD_A, N.L, N.B, nullptr, &N.X, nullptr, &N.Y, &N.E, &N.c))
         fatalStop("the supernodal solution failed for " + std::to_string(F) + " equations");
     std::copy(static_cast<const double*>(N.X->x), static_cast<const double*>(N.X->x) + F, b);
 }
 
-bool factorSparse(const ModelStore& S, int F, SparseFactor& SF) {
+[[noreturn]] void untrustedBeyondDense(const ModelStore& S, int F) {
+    fatalStop("the sparse factorisation of the free block of step " + std::to_string(S.ITS) + " (" +
+              std::to_string(F) + " equations) cannot be trusted (a pivot that is not positive: is the model "
+              "held against every rigid motion?), and the dense solver that would decide takes at most " +
+              std::to_string(MXDOF) + " equations: the run stops; the results of the earlier steps are kept");
+}
+
+// Iteratively while the factor is kept; a solve that gives up factorises the
+// current matrix and solves directly, and so do the rest of its passes.
+void solveSupernodal(const ModelStore& S, Workspace& WS, double* b, int F, bool newMatrix) {
+    SupernodalFactor& N = WS.factor->sn;
+    FactorRecord& R = WS.factors;
+    if (N.iterating) {
+        int iterations = 0;
+        const int cap = static_cast<int>(std::min<double>(N.budget, MAX_CG_ITERATIONS));
+        std::vector<double>& rhs = WS.factor->work;
+        rhs.assign(b, b + F);
+        const bool solved = solveIteratively(N, b, F, cap, newMatrix ? 0.0 : N.scale, iterations);
+        N.stepIterations += iterations;
+        R.iterations += iterations;
+        if (solved) {
+            ++R.iterativeSolves;
+            if (newMatrix) N.scale = largest(b, F);
+            return;
+        }
+        ++R.abandoned;
+        std::copy(rhs.begin(), rhs.end(), b);
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool trustedFactor = factorNumeric(N, S.NACT);
+        WS.times.factor += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        noteFactorisation(S, R);
+        if (!trustedFactor) untrustedBeyondDense(S, F);
+    }
+    solveDirect(N, b, F);
+    if (newMatrix) N.scale = largest(b, F);
+}
+
+bool factorSparse(const ModelStore& S, Workspace& WS, int F) {
+    SparseFactor& SF = *WS.factor;
     const bool samePattern = gatherLowerTriangle(S, F, SF);
     // Within the old capacity the simplicial LDL^T, whose results the
     // program has always given; beyond it the supernodal factorisation.
@@ -229,11 +443,18 @@ bool factorSparse(const ModelStore& S, int F, SparseFactor& SF) {
             SF.rowIndex = SF.gatheredRows;
             SF.analysed = true;
         }
-        const bool ok = factorSupernodal(F, samePattern, SF);
+        bool ok = loadSupernodal(F, samePattern, SF);
+        WS.factors.budget = SF.sn.budget;
         SF.gatheredStart.clear();
         SF.gatheredRows.clear();
         SF.gatheredValues.clear();
-        return ok;
+        if (!ok) return false;
+        if (keepFactor(S, WS.factors, SF.sn) && samePattern) {
+            SF.sn.iterating = true;
+            return true;
+        }
+        noteFactorisation(S, WS.factors);
+        return factorNumeric(SF.sn, S.NACT);
     }
     if (!samePattern) {
         SF.A.resize(F, F);
@@ -286,12 +507,7 @@ void solveSparse(SparseFactor& SF, double* b, int F) {
 // The free block as a dense matrix for LEQLUD, from the sparse KSP: only
 // within the old capacity of the dense solver.
 void denseFromSparse(const ModelStore& S, int F, SparseFactor& SF) {
-    if (F > MXDOF) {
-        fatalStop("the sparse factorisation of the free block of step " + std::to_string(S.ITS) + " (" +
-                  std::to_string(F) + " equations) cannot be trusted (a pivot that is not positive: is the model "
-                  "held against every rigid motion?), and the dense solver that would decide takes at most " +
-                  std::to_string(MXDOF) + " equations: the run stops; the results of the earlier steps are kept");
-    }
+    if (F > MXDOF) untrustedBeyondDense(S, F);
     SF.dense.resize(F, F);
     const std::vector<int>& cs = S.KSP.colStart();
     const std::vector<int>& ri = S.KSP.rowIndex();
@@ -325,16 +541,44 @@ void solveDense(ModelStore& S, SparseFactor& SF, double* BF, int& IND) {
 
 bool freeBlockIsSparse(const Workspace& WS) { return WS.factor->active; }
 
+bool factorEveryStepChosen() {
+    const char* v = std::getenv("TS_FACTOR_EVERY_STEP");
+    return v != nullptr && std::string(v) != "0";
+}
+
+std::string factorSummary(const FactorRecord& R) {
+    if (R.factorisations == 0) return "";
+    std::string steps;  // runs of consecutive steps as "a-b"
+    const std::vector<int>& f = R.factorSteps;
+    for (std::size_t i = 0; i < f.size();) {
+        std::size_t j = i;
+        while (j + 1 < f.size() && f[j + 1] == f[j] + 1) ++j;
+        if (!steps.empty()) steps += ' ';
+        steps += std::to_string(f[i]);
+        if (j > i) steps += '-' + std::to_string(f[j]);
+        i = j + 1;
+    }
+    char tail[160];
+    const double perSolve = R.iterativeSolves > 0 ? static_cast<double>(R.iterations) / R.iterativeSolves : 0.0;
+    std::snprintf(tail, sizeof tail,
+                  ", %d solves by conjugate gradients preconditioned with an earlier factor, %.1f iterations a "
+                  "solve, %d given up",
+                  R.iterativeSolves, perSolve, R.abandoned);
+    return std::to_string(R.factorisations) + (R.factorisations == 1 ? " factorisation" : " factorisations") +
+           " (steps " + steps + ")" + tail;
+}
+
 void solveFreeBlock(ModelStore& S, Workspace& WS, double* BF, int& IND) {
     SparseFactor& SF = *WS.factor;
     const int F = S.NFRE;
+    const bool newMatrix = IND == 0;
     if (IND == 0) {
         SF.active = false;
         // LEQLUD refuses fewer than two equations; so does this path, by
         // leaving such a block to it.
         if (!S.DENSE && F >= 2) {
             const auto t0 = std::chrono::steady_clock::now();
-            SF.active = factorSparse(S, F, SF);
+            SF.active = factorSparse(S, WS, F);
             WS.times.factor += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             if (!SF.active) {
                 ++WS.fallbacks;
@@ -349,7 +593,7 @@ void solveFreeBlock(ModelStore& S, Workspace& WS, double* BF, int& IND) {
         solveDense(S, SF, BF, IND);
         return;
     }
-    if (SF.supernodal) solveSupernodal(SF, BF, F);
+    if (SF.supernodal) solveSupernodal(S, WS, BF, F, newMatrix);
     else solveSparse(SF, BF, F);
     IND = 0;
 }

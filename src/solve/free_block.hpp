@@ -7,6 +7,8 @@
 // as the reference (ModelStore::DENSE) and as the fallback: when the sparse
 // factorisation fails or meets a pivot it cannot trust, the step is solved by
 // LEQLUD, so a singular block ends with LEQLUD's own status.
+#include <string>
+
 #include "model/store.hpp"
 #include "solve/workspace.hpp"
 
@@ -29,6 +31,20 @@ void solveFreeBlock(ModelStore& S, Workspace& WS, double* BF, int& IND);
 // 19 ms a pass), while the factorisation gains nothing measurable.  A BLAS
 // other than OpenBLAS is left as it is.
 void useOneBlasThread();
+
+// Beyond the old capacity a new matrix of the same pattern is solved by
+// conjugate gradients preconditioned with the factor of the last matrix
+// factorised, and factorised itself only when a group has been placed since,
+// when the iterations of the last step cost more than a factorisation, or
+// when a solve needs too many iterations (then it is solved directly).
+// The environment variable TS_FACTOR_EVERY_STEP (any value but "0") turns
+// the reuse off: every new matrix is factorised, as a reference.
+bool factorEveryStepChosen();
+
+// "8 factorisations (steps 1-3 9 12), 41 solves by conjugate gradients
+// preconditioned with an earlier factor, 3.2 iterations a solve, 1 given
+// up": what the supernodal path did over the run; empty when it never ran.
+std::string factorSummary(const FactorRecord& R);
 
 // True when the factors of the current step are the sparse ones.
 bool freeBlockIsSparse(const Workspace& WS);

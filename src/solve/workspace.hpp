@@ -37,6 +37,19 @@ struct CalmatWork {
 
 struct SparseFactor;  // the sparse factors of the free block (solve/free_block.cpp)
 
+// What the supernodal path did with its factors over the run: how often it
+// factorised and how often it solved by conjugate gradients preconditioned
+// with the factor of an earlier matrix (see solve/free_block.hpp).
+struct FactorRecord {
+    bool reuse = true;             // false: every new matrix is factorised (TS_FACTOR_EVERY_STEP)
+    int factorisations = 0;
+    std::vector<int> factorSteps;  // the steps that factorised, each once
+    int iterativeSolves = 0;       // solves by the preconditioned conjugate gradients
+    long long iterations = 0;      // their iterations
+    int abandoned = 0;             // iterative solves given up for a factorisation
+    double budget = 0.0;           // iterations a step may take before the next step factorises
+};
+
 struct Workspace {
     Workspace();
     ~Workspace();
@@ -48,6 +61,7 @@ struct Workspace {
     std::unique_ptr<SparseFactor> factor;
     StepTimes times;
     IterationRecord iteration;  // the iteration of the steps and the steps it left unsettled
+    FactorRecord factors;  // the supernodal path's factorisations and iterative solves
     int fallbacks = 0;  // steps solved by the dense LU because the sparse factors could not be trusted
     // Secant iteration: the values of the sparse matrix from the solids, the
     // beam and its ties alone, which the passes of a step do not change;

@@ -1,0 +1,66 @@
+// Kept beside the readers' own lists of allowed keys (member_file.cpp,
+// bars.cpp and thermheat's keyword_file.cpp); a test sets every key listed
+// here in the shipped wall and checks that the reader knows it.
+#include "member/member_keys.hpp"
+
+#include <map>
+#include <string>
+
+namespace ts::member {
+
+namespace {
+
+using Keys = std::vector<std::string_view>;
+
+// the concrete of a lift, in its own table or in [concrete]
+const Keys CONCRETE = {"placing_temperature", "density", "specific_heat", "conductivity", "q_inf", "rate",
+                       "exponent", "t0", "equivalent_age", "e28", "ft28", "s", "fc28", "e_exponent"};
+
+Keys with(Keys a, const Keys& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const Keys BOND = {"bond", "bond_s1", "bond_s2", "bond_s3", "bond_tau", "bond_alpha"};
+
+const std::map<std::string_view, Keys>& tables() {
+    static const std::map<std::string_view, Keys> known = {
+        {"", {"title", "base", "history", "energy", "paraview", "section", "part", "lift", "bars", "boundary",
+              "formwork", "concrete", "ambient", "ground", "tables", "steel", "member", "time", "analysis",
+              "solution"}},
+        {"section", {"mesh_size"}},
+        {"part", {"name", "lift", "x", "y", "mesh_size"}},
+        {"concrete", with(CONCRETE, {"expansion", "poisson"})},
+        {"lift", with(CONCRETE, {"placing_day", "existing", "age", "restraint", "poisson"})},
+        {"ambient", {"table", "mean", "amplitude", "peak"}},
+        {"ground", {"temperature", "h", "body"}},
+        {"ground.body", {"depth", "beyond", "rows", "columns", "conductivity", "density", "specific_heat"}},
+        {"boundary", {"faces", "x", "y", "h", "temperature", "fixed"}},
+        {"formwork", {"faces", "x", "y", "h", "days"}},
+        {"tables", {"e_floor", "ft_floor", "fc_floor"}},
+        {"steel", with({"modulus", "yield"}, BOND)},
+        {"bars", with({"name", "part", "face", "cover", "axis", "ends", "from", "to", "points", "count", "spacing",
+                       "diameter", "area", "lift", "yield"},
+                      BOND)},
+        {"member", {"length", "layers", "restraint", "joint_stiffness", "joint_softening", "foundation_area",
+                    "foundation_modulus"}},
+        {"time", {"days", "start", "end", "step", "after_placing"}},
+        {"analysis", {"iteration", "passes", "crack_width_limit"}},
+        {"solution", {"step", "scheme", "capacity", "refine"}},
+    };
+    return known;
+}
+
+}  // namespace
+
+const std::vector<std::string_view>* knownKeys(std::string_view table) {
+    const auto& t = tables();
+    auto it = t.find(table);
+    return it == t.end() ? nullptr : &it->second;
+}
+
+bool isTableArray(std::string_view table) {
+    return table == "part" || table == "lift" || table == "bars" || table == "boundary" || table == "formwork";
+}
+
+}  // namespace ts::member

@@ -1,0 +1,142 @@
+#include "study/runner.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "io/fatal.hpp"
+#include "io/stop_signal.hpp"
+#include "study/progress.hpp"
+
+namespace ts::study {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+double since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+void writeFile(const fs::path& p, const std::string& text) {
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f << text;
+    f.flush();
+    if (!f) fatalStop("thermstudy: cannot write " + p.string());
+}
+
+}  // namespace
+
+std::string caseFolder(const Study& s, const Case& c) { return (fs::path(s.casesFolder) / c.id).string(); }
+
+std::vector<const Case*> prepareCases(const Study& s, const std::vector<Case>& cases, bool retryFailed) {
+    std::error_code ec;
+    fs::create_directories(s.casesFolder, ec);
+    if (ec) fatalStop("thermstudy: cannot make the folder " + s.casesFolder + ": " + ec.message());
+    std::vector<const Case*> todo;
+    for (const Case& c : cases) {
+        const fs::path dir = caseFolder(s, c);
+        fs::create_directories(dir, ec);
+        if (ec) fatalStop("thermstudy: cannot make the folder " + dir.string() + ": " + ec.message());
+        const fs::path member = dir / s.memberName;
+        if (!fs::exists(member) || readAll(member) != c.memberText) writeFile(member, c.memberText);
+        const auto done = readResult(dir.string());
+        const bool complete = done && done->memberHash == textHash(c.memberText) && (done->ok || !retryFailed);
+        if (!complete) {
+            fs::remove(dir / "case.result", ec);
+            todo.push_back(&c);
+        }
+    }
+    return todo;
+}
+
+int runLocal(const Study& s, const std::vector<const Case*>& todo, int total, const RunOptions& o) {
+    Progress progress(total, total - static_cast<int>(todo.size()), o.quiet);
+    progress.redraw(true);
+    struct Running {
+        const Case* c;
+        std::chrono::steady_clock::time_point start;
+    };
+    std::map<pid_t, Running> running;
+    std::size_t next = 0;
+    while (next < todo.size() || !running.empty()) {
+        if (const int sig = io::pendingStopSignal()) {
+            // the runs under way are stopped and leave no record: run again next time
+            for (const auto& [pid, r] : running) kill(pid, SIGTERM);
+            for (const auto& [pid, r] : running) waitpid(pid, nullptr, 0);
+            progress.finish();
+            std::fprintf(stderr, "thermstudy: stopped by %s; %zu cases not run yet: the same command goes on with them\n",
+                         io::signalName(sig), todo.size() - next + running.size());
+            return 128 + sig;
+        }
+        while (next < todo.size() && static_cast<int>(running.size()) < o.jobs) {
+            const Case* c = todo[next++];
+            const pid_t pid = startCase(caseFolder(s, *c), s.memberName, o.runner);
+            if (pid < 0) fatalStop("thermstudy: cannot start a process for " + c->id);
+            running[pid] = {c, std::chrono::steady_clock::now()};
+        }
+        int status = 0;
+        const pid_t pid = waitpid(-1, &status, WNOHANG);
+        if (pid <= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        auto it = running.find(pid);
+        if (it == running.end()) continue;
+        const Running r = it->second;
+        running.erase(it);
+        if (interrupted(status) && io::pendingStopSignal()) continue;
+        const CaseResult result = measureCase(caseFolder(s, *r.c), s.memberName, status, since(r.start));
+        writeResult(caseFolder(s, *r.c), result);
+        progress.caseDone(!result.ok);
+    }
+    progress.finish();
+    return 0;
+}
+
+int runOneCase(const std::string& folder, const std::string& memberName, const Runner& r) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = startCase(folder, memberName, r);
+    if (pid < 0) fatalStop("thermstudy: cannot start a process for " + folder);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) fatalStop("thermstudy: lost the run of " + folder);
+        if (const int sig = io::pendingStopSignal()) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            return 128 + sig;
+        }
+    }
+    if (interrupted(status)) return 143;
+    writeResult(folder, measureCase(folder, memberName, status, since(start)));
+    return 0;
+}
+
+std::string arraySpec(const std::vector<int>& numbers) {
+    std::string spec;
+    for (std::size_t i = 0; i < numbers.size();) {
+        std::size_t j = i;
+        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
+        spec += (spec.empty() ? "" : ",") + std::to_string(numbers[i]);
+        if (j > i) spec += "-" + std::to_string(numbers[j]);
+        i = j + 1;
+    }
+    return spec;
+}
+
+}  // namespace ts::study
