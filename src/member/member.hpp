@@ -11,6 +11,7 @@
 
 #include "heat/heat_case.hpp"
 #include "heat/key_table.hpp"
+#include "model/creep_state.hpp"
 #include "solve/iteration.hpp"
 
 namespace ts::member {
@@ -77,6 +78,7 @@ struct Member {
     double crackWidthLimit = 0.3;  // [mm], the limit the crack widths are compared with
     TimeRule time;
     heat::HeatCase heat;
+    CreepState creep;  // [creep] and [shrinkage]: the laws per lift (off when neither table is there)
     std::string liftsWhere, memberWhere;
 };
 

@@ -8,6 +8,7 @@
 
 #include "input/input_errors.hpp"
 #include "heat/key_table.hpp"
+#include "creep/keyword_file.hpp"
 #include "member/member.hpp"
 #include "model/capacity.hpp"
 
@@ -25,7 +26,7 @@ constexpr double COLDEST = -40.0, HOTTEST = 60.0;        // air and placing temp
 constexpr double SOFTEST = 1000.0, STIFFEST = 100000.0;  // E28 [MPa]: outside looks like GPa or kPa
 
 const std::vector<std::string_view> TOP_KEYS = {"title", "base", "section", "part", "bars", "steel",
-                                                "member", "time", "analysis"};
+                                                "member", "time", "analysis", "creep", "shrinkage"};
 const std::vector<std::string_view> CONCRETE_KEYS = {"expansion", "poisson"};
 const std::vector<std::string_view> LIFT_KEYS = {"placing_day", "existing", "age", "restraint", "poisson"};
 
@@ -288,6 +289,27 @@ void readAnalysis(const KeyTable& top, Member& m) {
 
 void readBars(const KeyTable& top, Member& m);  // bars.cpp
 
+namespace {
+
+// [creep] and [shrinkage]: each lift's strength and modulus from its
+// concrete where the tables do not give them; an existing lift's age at the
+// first time point.
+void readCreep(const KeyTable& top, Member& m) {
+    std::vector<creep::LiftDefaults> defaults;
+    for (int g = 1; g <= static_cast<int>(m.lifts.size()); ++g) {
+        const heat::LiftConcrete& c = m.heat.lift(g);
+        creep::LiftDefaults d;
+        d.fcm = c.fc28;
+        d.e28 = c.E28;
+        d.initialAge = m.lifts[static_cast<std::size_t>(g - 1)].existing ? m.lifts[static_cast<std::size_t>(g - 1)].initialAge : 0.0;
+        defaults.push_back(d);
+    }
+    m.creep.source = m.path;
+    creep::readLaws(top, static_cast<int>(m.lifts.size()), defaults, m.creep);
+}
+
+}  // namespace
+
 Member readMember(const std::string& path) {
     const toml::table doc = heat::parseKeywordFile(path);
     Member m;
@@ -313,6 +335,7 @@ Member readMember(const std::string& path) {
     readAnalysis(top, m);
     checkPlausible(top, m);
     readBars(top, m);
+    readCreep(top, m);
 
     const int NGRP = static_cast<int>(m.lifts.size());
     for (const Part& p : m.parts) {

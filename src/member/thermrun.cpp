@@ -305,6 +305,7 @@ int runStress(const Member& m, const Call& call, std::string& verdict) {
     for (const Bar& b : m.bars) o.extras.barDiameters.push_back(b.diameter);
     o.extras.widthLimit = m.crackWidthLimit;
     o.extras.autoHint = "set [analysis] iteration = \"auto\" in the member file";
+    o.creepLaws = m.creep;
     // the progress line goes to the terminal alone, not into the copy for the report
     const bool live = !call.quiet && isatty(STDERR_FILENO);
     const int status = runAnalysis(

@@ -47,18 +47,23 @@ void pointValues(const ModelStore& S, int p, int k, double& T, double& Z, double
 
 bool barsCount(const ModelStore& S) { return S.ISTEEL == 1 && S.NSS > 0; }
 
-// Calls f(E, T, Z, d) at every Gauss point of every section element of the
-// placed groups, in group order: modulus, temperature increment, second
-// section coordinate and Jacobian determinant of the point.
+// Calls f(E, T, Z, d, F) at every Gauss point of every section element of
+// the placed groups, in group order: modulus, temperature increment, second
+// section coordinate, Jacobian determinant of the point and the free axial
+// strain of the step beside the thermal one.  With creep or shrinkage the
+// modulus is the element's incremental one and F its creep and shrinkage
+// strain increment; without, the group's modulus and none.
 template <class F>
 void forEachSectionPoint(const ModelStore& S, F f) {
+    const bool creep = S.CREEP.on();
     for (int g = 1; g <= S.NGRP; ++g) {
-        const double E = S.EMODG(g);
         for (int k = groupFirst(S, g); k <= groupLast(S, g); ++k) {
+            const double E = creep ? S.CREEP.EMK(k) : S.EMODG(g);
+            const double free = creep ? S.CREEP.EFK(k) : 0.0;
             for (int p = 1; p <= 4; ++p) {
                 double T, Z, d;
                 pointValues(S, p, k, T, Z, d);
-                f(E, T, Z, d);
+                f(E, T, Z, d, free);
             }
         }
     }
@@ -69,10 +74,11 @@ void forEachSectionPoint(const ModelStore& S, F f) {
 void SECPRP(ModelStore& S) {
     const double alpha = S.ALPHA0;
     double S0 = 0.0, S1 = 0.0, S2 = 0.0;
-    forEachSectionPoint(S, [&](double E, double T, double Z, double d) {
+    forEachSectionPoint(S, [&](double E, double T, double Z, double d, double free) {
         S0 += E * d;
         S1 += E * Z * d;
         S2 += (E * alpha) * T * d;
+        if (free != 0.0) S2 += E * free * d;
     });
     if (barsCount(S)) {
         for (int b = 1; b <= S.NSS; ++b) {
@@ -88,8 +94,8 @@ void SECPRP(ModelStore& S) {
     // Second pass about the centroid: the restraint moment of the free
     // thermal strain and the bending stiffness.
     double M = 0.0, I = 0.0;
-    forEachSectionPoint(S, [&](double E, double T, double Z, double d) {
-        const double sigma = E * (S.EPS0 - alpha * T);
+    forEachSectionPoint(S, [&](double E, double T, double Z, double d, double free) {
+        const double sigma = free != 0.0 ? E * (S.EPS0 - alpha * T - free) : E * (S.EPS0 - alpha * T);
         const double e = Z - S.YCS;
         M += sigma * e * d;
         I += e * e * E * d;

@@ -214,7 +214,7 @@ void loads(ModelStore& S) {
 
 }  // namespace
 
-void STEPMD(ModelStore& S, FileSet& F) {
+void STEPMD(ModelStore& S, FileSet& F, void (*beforeSection)(ModelStore&)) {
     S.TIME = S.TIMES(S.ITS + 1);
     S.NSTEP = S.NTIM - 1;
     S.NPAIR = S.NPT;
@@ -264,6 +264,7 @@ void STEPMD(ModelStore& S, FileSet& F) {
     S.ITHERM = 1;
     temperatureIncrements(S);
     if (S.ISTEEL == 1) BARTMP(S, *F.log);
+    if (beforeSection != nullptr) beforeSection(S);
     SECPRP(S);
     if (S.IPAIR == 1) topJoint(S);
     beamTies(S);

@@ -17,7 +17,10 @@ inline constexpr double VOID_MODULUS = 0.001;
 // and their hosts, joint pairs, the tied beam, restraints, temperature
 // increments and the two loads.  Sets S.TIME to the step's end time and
 // S.NSTEP; writes "ipnst=" to the console and, at step 1, the model echo.
-void STEPMD(ModelStore& S, FileSet& F);
+// beforeSection, when given, is called once the step's moduli and
+// temperature increments are set and before the section's resultants are
+// formed from them (creep and shrinkage change both).
+void STEPMD(ModelStore& S, FileSet& F, void (*beforeSection)(ModelStore&) = nullptr);
 
 // The model echo of step 1: summary and connectivity (".pra"), node and
 // element tables (log, ".nod", ".ele"), steel and beam tables (log).

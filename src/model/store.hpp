@@ -11,6 +11,7 @@
 
 #include "model/arrays.hpp"
 #include "model/capacity.hpp"
+#include "model/creep_state.hpp"
 #include "model/pair_history.hpp"
 #include "model/sparse_stiffness.hpp"
 
@@ -192,6 +193,9 @@ struct ModelStore {
     // beam section forces at the two integration points, by connectivity record
     Mat<double> BNF;
     Mat<double> BMF;
+
+    // creep and autogenous shrinkage of the concrete, when the run asks for them
+    CreepState CREEP;
 };
 
 // Sizes every array of the store (zero-filled; what was there is gone).

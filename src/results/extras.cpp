@@ -33,7 +33,7 @@ ExtraResults::ExtraResults(const Options& o, std::string base)
     : opt_(o), base_(std::move(base)), active_(o.extras), start_(std::chrono::steady_clock::now()) {}
 
 ExtraResults::~ExtraResults() {
-    for (std::FILE* f : {joints_, bars_, steps_, widths_})
+    for (std::FILE* f : {joints_, bars_, steps_, widths_, creep_})
         if (f != nullptr) std::fclose(f);
 }
 
@@ -73,6 +73,14 @@ bool ExtraResults::open(const ModelStore& S) {
             return false;
         }
     }
+    if (S.CREEP.on()) {
+        creep_ = std::fopen((base_ + ".creep.csv").c_str(), "w");
+        if (creep_ == nullptr) {
+            stop("cannot create " + base_ + ".creep.csv");
+            return false;
+        }
+        creepHeader(creep_);
+    }
     jointHeader(joints_);
     barHeader(bars_);
     stepHeader(steps_);
@@ -93,8 +101,9 @@ void ExtraResults::afterStep(const ModelStore& S, int passes) {
     stepRow(steps_, view_, x);
     for (const WidthRow& w : run_.widths)
         widthRowLine(widths_, view_, run_.sections[static_cast<std::size_t>(w.lift)], w);
-    for (std::FILE* f : {joints_, bars_, steps_, widths_})
-        if (std::fflush(f) != 0 || std::ferror(f)) return stop("cannot write the tables of " + base_);
+    if (creep_ != nullptr) creepRows(creep_, S, view_);
+    for (std::FILE* f : {joints_, bars_, steps_, widths_, creep_})
+        if (f != nullptr && (std::fflush(f) != 0 || std::ferror(f))) return stop("cannot write the tables of " + base_);
 
     // the series refers to its files from its own folder
     const std::string folder = fs::path(base_).filename().string() + ".vtk/";

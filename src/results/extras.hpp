@@ -50,6 +50,7 @@ private:
     std::FILE* bars_ = nullptr;
     std::FILE* steps_ = nullptr;
     std::FILE* widths_ = nullptr;
+    std::FILE* creep_ = nullptr;  // creep runs only
     std::vector<SeriesEntry> series_;
     RunRecord run_;
     std::chrono::steady_clock::time_point start_;

@@ -41,8 +41,15 @@ void gatherElements(const ModelStore& S, const Lifts& L, StepView& v) {
         const int k = (e - 1) % S.IELS + 1;  // section element
         p.lift = L.ofElement[static_cast<std::size_t>(k)];
         p.placed = p.lift != 0 && isPlaced(S, p.lift);
-        p.E = S.EMOD(e);
+        // with creep EMOD holds the step's incremental modulus; the picture shows the lift's
+        p.E = S.CREEP.on() && p.lift != 0 ? S.EMODG(p.lift) : S.EMOD(e);
         p.mean.fill(0.0);
+        p.creep.fill(0.0);
+        if (S.CREEP.on()) {
+            p.shrinkage = S.CREEP.ESH(e);
+            for (int g = 1; g <= 8; ++g)
+                for (int c = 1; c <= 6; ++c) p.creep[static_cast<std::size_t>(c - 1)] += S.CREEP.ECR(c, 8 * (e - 1) + g) / 8.0;
+        }
         p.principal = Principal{-std::numeric_limits<double>::infinity(), {}};
         for (int g = 1; g <= 8; ++g) {
             std::array<double, 6> s;

@@ -30,7 +30,9 @@ struct JointPoint {
 struct ElementPoint {
     int lift = 0;
     bool placed = false;
-    double E = 0.0;                 // Young's modulus of the step
+    double E = 0.0;                 // Young's modulus of the step (the lift's, not the incremental one of creep)
+    std::array<double, 6> creep{};  // accumulated creep strain averaged over the 8 points (creep runs)
+    double shrinkage = 0.0;         // accumulated autogenous shrinkage (creep runs)
     std::array<double, 6> mean{};   // stress averaged over the 8 points (model axes)
     Principal principal;            // largest over the 8 points, model axes
     double strength = 0.0;          // joint strength of its lift at the step's time point

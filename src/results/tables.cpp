@@ -1,5 +1,6 @@
 #include "results/tables.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -88,6 +89,37 @@ void stepRow(std::FILE* f, const StepView& v, const StepExtremes& x) {
                  field(x.elementIndex).c_str(), id(x.element).c_str(),
                  x.barOfMax ? field(x.barMax).c_str() : "", id(x.barOfMax).c_str(),
                  x.barOfMin ? field(x.barMin).c_str() : "", id(x.barOfMin).c_str());
+}
+
+void creepHeader(std::FILE* f) {
+    std::fputs("step,day,lift,age_min,age_max,creep_strain,creep_strain_min,creep_strain_max,shrinkage_strain,"
+               "axial_stress,tied_end_displacement\n",
+               f);
+}
+
+void creepRows(std::FILE* f, const ModelStore& S, const StepView& v) {
+    const CreepState& C = S.CREEP;
+    const int tiedEnd = 3 * (S.NNODE + S.NSNODE) + 7;  // axial dof of the beam node the solids are tied to
+    for (int g = 1; g <= S.NGRP; ++g) {
+        double ageMin = NONE, ageMax = NONE, cMin = NONE, cMax = NONE, cSum = 0.0, shSum = 0.0, sSum = 0.0;
+        int n = 0;
+        for (int e = 1; e <= S.NEL; ++e) {
+            const ElementPoint& p = v.elements[static_cast<std::size_t>(e - 1)];
+            if (p.lift != g || !p.placed || C.AGE(e) < 0.0) continue;
+            ageMin = std::isnan(ageMin) ? C.AGE(e) : std::min(ageMin, C.AGE(e));
+            ageMax = std::isnan(ageMax) ? C.AGE(e) : std::max(ageMax, C.AGE(e));
+            cMin = std::isnan(cMin) ? p.creep[0] : std::min(cMin, p.creep[0]);
+            cMax = std::isnan(cMax) ? p.creep[0] : std::max(cMax, p.creep[0]);
+            cSum += p.creep[0];
+            shSum += p.shrinkage;
+            sSum += p.mean[0];
+            ++n;
+        }
+        const double mean = n > 0 ? 1.0 / n : NONE;
+        std::fprintf(f, "%d,%s,%d,%s,%s,%s,%s,%s,%s,%s,%s\n", v.step, field(v.day).c_str(), g, field(ageMin).c_str(),
+                     field(ageMax).c_str(), field(cSum * mean).c_str(), field(cMin).c_str(), field(cMax).c_str(),
+                     field(shSum * mean).c_str(), field(sSum * mean).c_str(), field(S.UDOF(tiedEnd)).c_str());
+    }
 }
 
 }  // namespace ts::results

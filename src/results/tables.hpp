@@ -30,4 +30,12 @@ void stepRow(std::FILE* f, const StepView& v, const StepExtremes& x);
 // A number in full precision, or nothing when it has no value.
 std::string field(double v);
 
+// The creep table of a run with creep or shrinkage: per step and lift the
+// least and largest temperature-adjusted age, the mean, least and largest
+// accumulated creep strain along the member axis, the mean autogenous
+// shrinkage, the mean axial stress of the lift's solid points, and the axial
+// displacement of the tied end (the beam node; the same in every row of a step).
+void creepHeader(std::FILE* f);
+void creepRows(std::FILE* f, const ModelStore& S, const StepView& v);
+
 }  // namespace ts::results

@@ -154,7 +154,7 @@ std::string memberGrid(const ModelStore& S, const StepView& v) {
     std::vector<std::int64_t> conn, offsets;
     std::vector<std::uint8_t> types;
     std::vector<std::int32_t> lift, placed;
-    std::vector<double> E, tensor, principal, direction, index, barStress;
+    std::vector<double> E, tensor, principal, direction, index, barStress, creep, shrinkage;
     for (int e = 1; e <= S.NEL; ++e) {
         const ElementPoint& p = v.elements[static_cast<std::size_t>(e - 1)];
         for (int a = 1; a <= 8; ++a) conn.push_back(pointOf(S.ICON(a, e)));
@@ -164,6 +164,8 @@ std::string memberGrid(const ModelStore& S, const StepView& v) {
         placed.push_back(p.placed ? 1 : 0);
         E.push_back(p.E);
         pushTensor(tensor, p.mean);
+        pushTensor(creep, p.creep);
+        shrinkage.push_back(p.shrinkage);
         principal.push_back(p.principal.value);
         pushPoint(direction, p.principal.direction[0], p.principal.direction[1], p.principal.direction[2]);
         index.push_back(p.index);
@@ -180,6 +182,8 @@ std::string memberGrid(const ModelStore& S, const StepView& v) {
         E.push_back(S.ESTL(s));
         const double sig = S.RSLTC(s, 2);
         pushTensor(tensor, {sig, 0, 0, 0, 0, 0});  // uniaxial along the member axis
+        pushTensor(creep, {NONE, NONE, NONE, NONE, NONE, NONE});
+        shrinkage.push_back(NONE);
         principal.push_back(sig);
         pushPoint(direction, 1.0, 0.0, 0.0);
         index.push_back(NONE);
@@ -201,6 +205,10 @@ std::string memberGrid(const ModelStore& S, const StepView& v) {
     g.array("max_principal_direction", 3, direction);
     g.array("crack_index", 1, index);
     g.array("bar_axial_stress", 1, barStress);
+    if (S.CREEP.on()) {
+        g.array("creep_strain", 6, creep);
+        g.array("shrinkage_strain", 1, shrinkage);
+    }
     g.close("CellData");
     g.points(xyz);
     g.cells(conn, offsets, types);

@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <string>
 
+#include "creep/creep_step.hpp"
+#include "creep/keyword_file.hpp"
 #include "input/conventions.hpp"
 #include "input/model_counts.hpp"
 #include "input/rdinp.hpp"
@@ -73,6 +76,27 @@ void stopIfSignalled(const ModelStore& S, int nstep) {
     fatalStop(std::string("STOPPED by ") + io::signalName(signal) + " " + done, 128 + signal);
 }
 
+// The stresses and crack indices of a creep run are those with creep; the
+// elastic ones come from the same input without it.
+void noteCreep(const ModelStore& S, bool option) {
+    double creepMin = 0.0, creepMax = 0.0, shrinkage = 0.0;
+    for (int e = 1; e <= S.NEL; ++e) {
+        for (int p = 1; p <= 8; ++p) {
+            const double c = S.CREEP.ECR(1, 8 * (e - 1) + p);
+            creepMin = std::min(creepMin, c);
+            creepMax = std::max(creepMax, c);
+        }
+        shrinkage = std::min(shrinkage, S.CREEP.ESH(e));
+    }
+    std::fprintf(stderr,
+                 "%s: with%s creep%s: axial creep strain %.1f .. %.1f um/m, autogenous shrinkage down to %.1f um/m; "
+                 "the stresses and crack indices above include them (BASE.creep.csv per step); for the elastic ones "
+                 "run the same input without %s\n",
+                 std::string(programName()).c_str(), S.CREEP.creep ? "" : "out", S.CREEP.shrinkage ? " and shrinkage" : "",
+                 creepMin * 1e6, creepMax * 1e6, shrinkage * 1e6,
+                 option ? "--creep" : "its [creep] and [shrinkage] tables");
+}
+
 }  // namespace
 
 int runAnalysis(const RunOptions& options, const StepObserver& afterStep, const FinishObserver& atEnd) {
@@ -80,6 +104,13 @@ int runAnalysis(const RunOptions& options, const StepObserver& afterStep, const 
     useOneBlasThread();
     auto store = makeStore(modelSize(NAM, options.dense));
     ModelStore& S = *store;
+    // the creep file is read whole before the input stage writes anything
+    if (!options.creepFile.empty()) {
+        const long long lifts = readModelCounts(fileBase(NAM)).NGRP;
+        if (lifts > 0) creep::readCreepFile(options.creepFile, static_cast<int>(lifts), S.CREEP);
+    } else if (options.creepLaws.on()) {
+        S.CREEP = options.creepLaws;
+    }
     S.NAM = NAM;
     S.DENSE = options.dense;
     Workspace WS;
@@ -91,6 +122,15 @@ int runAnalysis(const RunOptions& options, const StepObserver& afterStep, const 
     FileSet F;
     RDINP(S, F, S.NAM);
     warnConventions(S, F);
+    if (!options.creepFile.empty() && S.CREEP.LIFTC.size() == 0)
+        creep::readCreepFile(options.creepFile, S.NGRP, S.CREEP);
+    if (S.CREEP.on()) {
+        if (S.CREEP.LIFTC.size() != S.NGRP)
+            fatalStop("INPUT ERROR in " + (S.CREEP.source.empty() ? std::string("the creep laws") : S.CREEP.source) +
+                      ": laws for " + std::to_string(S.CREEP.LIFTC.size()) + " lifts, but the model has " +
+                      std::to_string(S.NGRP) + " placement groups");
+        creep::startCreep(S);
+    }
 
     // the temperature history, read back from its start
     auto tpe = io::InputFile::open(F.tpePath);
@@ -119,6 +159,7 @@ int runAnalysis(const RunOptions& options, const StepObserver& afterStep, const 
     }
     io::flushAll();
     extra.finish(S);
+    if (S.CREEP.on()) noteCreep(S, !options.creepFile.empty());
     report.summary(WS.iteration, WS.factors);
     if (atEnd && options.extras.extras) atEnd(S, extra.record());
     return 0;

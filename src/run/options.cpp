@@ -35,6 +35,14 @@ const OptionRow kOptions[] = {
          o.iteration.report = true;
          return std::string();
      }},
+    {"--creep", "FILE",
+     "creep and autogenous shrinkage of the concrete from the [creep] and [shrinkage] tables of a TOML keyword "
+     "file (docs/creep.md); their strains go to BASE.creep.csv",
+     [](RunOptions& o, std::string_view v) {
+         if (v.empty()) return std::string("a file name expected");
+         o.creepFile = std::string(v);
+         return std::string();
+     }},
     {"--no-extras", nullptr, "write only the original file set (no crack index, tables, ParaView series or summary)",
      [](RunOptions& o, std::string_view) { o.extras.extras = false; return std::string(); }},
     {"--crack-probability", "A,B", "parameters of the crack probability 1 - exp(-(I/A)^(-B)) (default 0.92,4.29)",

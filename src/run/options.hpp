@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "model/creep_state.hpp"
 #include "results/options.hpp"
 #include "solve/iteration.hpp"
 
@@ -17,6 +18,8 @@ struct RunOptions {
     bool terminalProgress = true;  // the line per step when standard error is a terminal (a front end has its own)
     IterationRecord iteration;  // --iteration: the strategy of the passes, and its report at the end
     results::Options extras;  // crack index, tables, ParaView series and run summary beside the file set
+    std::string creepFile;    // --creep: the keyword file of the concrete's creep and shrinkage, per lift
+    CreepState creepLaws;     // or the laws themselves, from a front end (used when creepLaws.on())
 };
 
 struct CommandLine {

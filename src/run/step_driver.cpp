@@ -9,6 +9,7 @@
 #include "io/fatal.hpp"
 #include "io/stop_signal.hpp"
 #include "io/records.hpp"
+#include "solid/free_strain.hpp"
 #include "solid/hexa.hpp"
 #include "run/step_passes.hpp"
 #include "solve/system.hpp"
@@ -154,6 +155,19 @@ void writeNotConverged(double conv) {
         io::OutputFile::console().write("1X,'******* NOT CONVERGENCE *******',1X,A", {measureValue(conv)});
 }
 
+// The nodal forces of the step's creep and shrinkage strains, by equation;
+// the forces at tied faces go to their beam node as the internal forces do.
+void freeStrainLoads(ModelStore& S, const Workspace& WS) {
+    const Clock::time_point t0 = Clock::now();
+    S.FIDOF.clear(S.NDOF);
+    for (int e = 1; e <= S.NEL; ++e) hexFreeStrainForces(S, e, WS.rule);
+    if (S.IBMFAM != 0) TIEFT(S);
+    S.CREEP.FFREE.clear(S.NEQ);
+    for (int k = 1; k <= S.NDOF; ++k)
+        if (S.IEQ(k) != 0) S.CREEP.FFREE(S.IEQ(k)) += S.FIDOF(k);
+    S.CREEP.seconds += seconds(t0, Clock::now());
+}
+
 }  // namespace
 
 void prepareStep(ModelStore& S, Workspace& WS, bool secant) {
@@ -162,6 +176,7 @@ void prepareStep(ModelStore& S, Workspace& WS, bool secant) {
     NUMEQ(S);
     loadVector(S);
     GAUSS8(WS.rule);
+    if (S.CREEP.on()) freeStrainLoads(S, WS);
     S.ITER = 0;
     assembleStiffness(S, WS, secant, true);
     times.assembly += seconds(t0, Clock::now());
@@ -180,8 +195,19 @@ void solvePass(ModelStore& S, Workspace& WS, bool refactor) {
     }
     con.write("1X,'----Before CALMAT-------'", {});
     const bool firstPass = (S.ITER == 0);
+    // The first pass takes the forces of the step's creep and shrinkage
+    // strains as loads; they are no external force, so the accumulated
+    // external force leaves them out again.
+    const bool freeStrain = firstPass && S.CREEP.on();
+    if (freeStrain)
+        for (int q = 1; q <= S.NEQ; ++q) S.RHS(q) += S.CREEP.FFREE(q);
     const Clock::time_point c0 = Clock::now();
     CALMAT(S, WS, S.ITER, refactor);
+    if (freeStrain)
+        for (int q = 1; q <= S.NEQ; ++q) {
+            S.FTOT(q) -= S.CREEP.FFREE(q);
+            S.RHS(q) -= S.CREEP.FFREE(q);
+        }
     (firstPass ? times.firstSolve : times.solves) += seconds(c0, Clock::now());
     con.write("1X,'----After  CALMAT------'", {});
 }

@@ -298,6 +298,11 @@ void STRN8(int e, int g, const ModelStore& S, const HexPoint& P, const HexRule& 
             for (int i = 1; i <= 3; ++i) DEPS(i) = DEPS(i) - dT * S.ALPHA(e);
         }
     }
+    // Creep and shrinkage strain increments are free strains of the step
+    // like the thermal one, released in the first pass.
+    if (ITER == 0 && S.CREEP.on()) {
+        for (int i = 1; i <= 6; ++i) DEPS(i) -= S.CREEP.DFREE(i, 8 * (e - 1) + g);
+    }
 }
 
 void STRS8(int e, const ModelStore& S, const Vec6& DEPS, Vec6& DSIG) {

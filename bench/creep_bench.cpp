@@ -1,0 +1,163 @@
+// Benchmark of the cost of creep and autogenous shrinkage: the same model of
+// about 5,000 nodes (a 30 x 17 section of 0.2 m elements, 6 layers, a bar in
+// each edge element, a core that heats up) solved step by step without and
+// with the Model Code's creep (15-unit chain fitted per element every step)
+// and shrinkage, in alternating child processes; the mean processor time of a
+// step after the first (the least of the rounds), and the ratio.  The goal: creep adds at most 30 %.
+//
+// Usage: creep_bench [STEPS [ROUNDS]]   (default 6 steps, 3 rounds)
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench_models.hpp"
+#include "creep/creep_step.hpp"
+#include "creep/model_code.hpp"
+#include "input/rdinp.hpp"
+#include "io/records.hpp"
+#include "run/time_step.hpp"
+#include "solve/free_block.hpp"
+
+namespace {
+
+using namespace ts::bench;
+
+const Section MODEL = {30, 17, 6};
+
+ts::ModelCounts counts(int steps) {
+    ts::ModelCounts k;
+    k.NPT = (MODEL.nx + 1) * (MODEL.ny + 1);
+    k.NELC = k.IELS = MODEL.nx * MODEL.ny;
+    k.NSS = 2 * (MODEL.nx + MODEL.ny) - 4;
+    k.NGRP = 1;
+    k.NTIM = steps + 1;
+    k.NLAY = MODEL.nlay;
+    k.NBRECMAX = 1;
+    return k;
+}
+
+struct Result {
+    double step = 0.0;    // mean processor seconds of a step after the first
+    double passes = 0.0;  // mean passes of those steps
+    double creep = 0.0;   // wall seconds of the creep stages in a step (prepare, free-strain loads, commit)
+    double wall = 0.0;    // wall seconds of a step
+    double factor = 0.0, assembly = 0.0, forces = 0.0;  // wall seconds of the step's stages
+    int nodes = 0;
+};
+
+// Processor time of this process: the machine's other work barely moves it.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+Result run(int steps, bool creep) {
+    auto store = ts::makeStore(ts::sizeFor(counts(steps), false));
+    ts::ModelStore& S = *store;
+    fillInput(S, MODEL, steps);
+    ts::FileSet F = openFiles(creep ? "creep_bench_on" : "creep_bench_off");
+    ts::checkInput(S, F);
+    if (creep) {
+        ts::CreepState& C = S.CREEP;
+        C.creep = C.shrinkage = true;
+        C.LIFTC.resize(1);
+        C.LIFTS.resize(1);
+        C.LIFTC(1).model = ts::LiftCreep::Model::ModelCode;
+        C.LIFTC(1).fcm = C.LIFTS(1).fcm = 38.0;
+        C.LIFTC(1).e28 = 30000.0;
+        C.LIFTS(1).on = true;
+        C.LIFTS(1).alphaAs = ts::creep::autogenousAlpha(0);
+        ts::creep::startCreep(S);
+    }
+    setTemperatures(S, MODEL, 1, S.TPRE);
+    ts::Workspace WS;
+    Result r;
+    for (S.ITS = 1; S.ITS <= steps; ++S.ITS) {
+        setTemperatures(S, MODEL, S.ITS + 1, S.TNOW);
+        const double t0 = cpuSeconds();
+        const double c0 = S.CREEP.seconds;
+        const Clock::time_point w0 = Clock::now();
+        ts::solveTimeStep(S, WS, F);
+        if (S.ITS > 1) {
+            r.step += (cpuSeconds() - t0) / (steps - 1);
+            r.wall += since(w0) / (steps - 1);
+            r.creep += (S.CREEP.seconds - c0) / (steps - 1);
+            r.factor += WS.times.factor / (steps - 1);
+            r.assembly += WS.times.assembly / (steps - 1);
+            r.forces += WS.times.forces / (steps - 1);
+            r.passes += static_cast<double>(WS.times.passes) / (steps - 1);
+        }
+    }
+    ts::io::flushAll();
+    r.nodes = S.NNODE + S.NSNODE + S.NBNODE;
+    return r;
+}
+
+bool child(int steps, bool creep, Result& out) {
+    int fd[2];
+    if (pipe(fd) != 0) return false;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fd[0]);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        const Result r = run(steps, creep);
+        if (write(fd[1], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(3);
+        _exit(0);
+    }
+    close(fd[1]);
+    const bool got = read(fd[0], &out, sizeof out) == static_cast<ssize_t>(sizeof out);
+    close(fd[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int steps = argc > 1 ? std::atoi(argv[1]) : 6;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    if (steps < 2 || rounds < 1) {
+        std::fprintf(stderr, "usage: creep_bench [STEPS [ROUNDS]]   (STEPS >= 2)\n");
+        return 2;
+    }
+    ts::useOneBlasThread();  // as the program runs
+    std::vector<double> off, on;
+    double passesOff = 0.0, passesOn = 0.0, stagesMin = 1e30, stageShare = 0.0;
+    int nodes = 0;
+    for (int k = 1; k <= rounds; ++k) {
+        for (bool creep : {false, true}) {
+            Result r;
+            if (!child(steps, creep, r)) {
+                std::fprintf(stderr, "creep_bench: the run %s creep failed\n", creep ? "with" : "without");
+                return 1;
+            }
+            (creep ? on : off).push_back(r.step);
+            (creep ? passesOn : passesOff) = r.passes;
+            if (creep && r.creep < stagesMin) {
+                stagesMin = r.creep;
+                stageShare = r.creep / (r.wall - r.creep);
+            }
+            nodes = r.nodes;
+            std::fprintf(stderr, "round %d %s creep: %.3f processor s per step (%.3f s wall: factorisation %.3f, assembly %.3f, "
+                         "forces %.3f, creep stages %.3f), %.1f passes\n",
+                         k, creep ? "with" : "without", r.step, r.wall, r.factor, r.assembly, r.forces, r.creep, r.passes);
+        }
+    }
+    const double a = *std::min_element(off.begin(), off.end()), b = *std::min_element(on.begin(), on.end());
+    // the least of the rounds: the machine's other work only ever adds
+    std::printf("| nodes | processor s per step without creep | passes | with creep and shrinkage | passes | extra | "
+                "creep stages s per step | their share of the rest of the step |\n|---|---|---|---|---|---|---|---|\n");
+    std::printf("| %d | %.3f | %.1f | %.3f | %.1f | %+.1f %% | %.3f | %.1f %% |\n", nodes, a, passesOff, b, passesOn,
+                100.0 * (b / a - 1.0), stagesMin, 100.0 * stageShare);
+    return 0;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The nodal forces of a free strain of the solids: what a strain the
+// concrete takes on by itself (creep, shrinkage) would push on the nodes if
+// the element were held, B^T D eps_free DETJ summed over the points.
+#include "solid/hexa.hpp"
+
+namespace ts {
+
+// Adds the forces of the step's creep and shrinkage strain increments
+// (S.CREEP.DFREE) of solid element e, at its modulus EMOD(e), into FIDOF.
+void hexFreeStrainForces(ModelStore& S, int e, const HexRule& R);
+
+}  // namespace ts
