@@ -6,6 +6,7 @@
 // step after the first (the least of the rounds), and the ratio.  The goal: creep adds at most 30 %.
 //
 // Usage: creep_bench [STEPS [ROUNDS]]   (default 6 steps, 3 rounds)
+#include <cmath>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,6 +64,9 @@ Result run(int steps, bool creep) {
     auto store = ts::makeStore(ts::sizeFor(counts(steps), false));
     ts::ModelStore& S = *store;
     fillInput(S, MODEL, steps);
+    // concrete that stiffens with age, as every member this program is for:
+    // the matrix changes every step with or without creep
+    for (int k = 1; k <= S.NTIM; ++k) S.ETAB(1, k) = 30000.0 * std::sqrt((k + 1.0) / (k + 4.0));
     ts::FileSet F = openFiles(creep ? "creep_bench_on" : "creep_bench_off");
     ts::checkInput(S, F);
     if (creep) {
