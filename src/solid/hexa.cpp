@@ -272,13 +272,89 @@ void hexStiffness(const ModelStore& S, int e, const HexRule& R, HexStiffWork& W)
     }
 }
 
-void STIF8(ModelStore& S, int e, const HexRule& R) {
-    HexStiffWork W;
-    hexStiffness(S, e, R, W);
+namespace {
+
+void scatterSolid(ModelStore& S, int e, const Mat24& EKE) {
     Vec<int, 24> LM;
     for (int a = 1; a <= 8; ++a)
         for (int m = 1; m <= 3; ++m) LM(3 * (a - 1) + m) = 3 * (S.ICON(a, e) - 1) + m;
-    scatter(S, LM, W.EKE);
+    scatter(S, LM, EKE);
+}
+
+}  // namespace
+
+void STIF8(ModelStore& S, int e, const HexRule& R) {
+    HexStiffWork W;
+    hexStiffness(S, e, R, W);
+    scatterSolid(S, e, W.EKE);
+}
+
+void hexStiffness(const ModelStore& S, int e, const HexGeometry& G, HexStiffWork& W) {
+    HexPoint P;
+    Mat66 DM;
+    DMAT(S.EMOD(e), S.PRAT(e), DM);  // one material in the element
+    W.EKE.fill(0.0);
+    for (int g = 1; g <= 8; ++g) {
+        G.point(e, g, P);
+        addPointStiffness(P, DM, W);
+    }
+}
+
+void STIF8(ModelStore& S, int e, const HexGeometry& G) {
+    HexStiffWork W;
+    hexStiffness(S, e, G, W);
+    scatterSolid(S, e, W.EKE);
+}
+
+void HexGeometry::update(const ModelStore& S, const HexRule& R) {
+    if (XYZ.cols() != S.NEL) {
+        XYZ.resize(24, S.NEL);
+        DN.resize(25, 8, S.NEL);
+        FORMED.resize(S.NEL);
+    }
+    HexPoint P;
+    for (int e = 1; e <= S.NEL; ++e) {
+        bool same = FORMED(e) == 1;
+        for (int a = 1; a <= 8; ++a) {
+            const int n = S.ICON(a, e);
+            const double x[3] = {S.CX(n), S.CY(n), S.CZ(n)};
+            for (int m = 1; m <= 3; ++m) {
+                double& kept = XYZ(3 * (a - 1) + m, e);
+                if (kept != x[m - 1]) same = false;
+                kept = x[m - 1];
+            }
+        }
+        if (same) continue;
+        for (int g = 1; g <= 8; ++g) {
+            JACOB(e, g, S.CX, S.CY, S.CZ, S.ICON, R, P);
+            BMAT(g, R, P);
+            for (int c = 1; c <= 22; c += 3) {
+                DN(c, g, e) = P.BM(1, c);
+                DN(c + 1, g, e) = P.BM(2, c + 1);
+                DN(c + 2, g, e) = P.BM(3, c + 2);
+            }
+            DN(25, g, e) = P.DETJ;
+        }
+        FORMED(e) = 1;
+    }
+}
+
+void HexGeometry::point(int e, int g, HexPoint& P) const {
+    for (int c = 1; c <= 22; c += 3) {
+        const double dx = DN(c, g, e), dy = DN(c + 1, g, e), dz = DN(c + 2, g, e);
+        P.BM(1, c) = dx;
+        P.BM(2, c + 1) = dy;
+        P.BM(3, c + 2) = dz;
+        P.BM(4, c) = dy;
+        P.BM(4, c + 1) = dx;
+        P.BM(5, c + 1) = dz;
+        P.BM(5, c + 2) = dy;
+        P.BM(6, c) = dz;
+        P.BM(6, c + 2) = dx;
+        for (int m = 0; m <= 2; ++m)
+            for (int r = 0; r < 3; ++r) P.BMT(c + m, BROWS[m][r]) = P.BM(BROWS[m][r], c + m);
+    }
+    P.DETJ = DN(25, g, e);
 }
 
 namespace {
@@ -302,6 +378,23 @@ void hexForces(ModelStore& S, int e, const HexRule& R) {
     for (int g = 1; g <= 8; ++g) {
         JACOB(e, g, S.CX, S.CY, S.CZ, S.ICON, R, P);
         BMAT(g, R, P);
+        STRN8(e, g, S, P, R, S.ITER, S.ITHERM, DEPS);
+        stressIncrement(DM, DEPS, DSIG);
+        for (int k = 1; k <= 6; ++k) {
+            S.SIG(k, g, e) += DSIG(k);
+            SIGN(k) = S.SIG(k, g, e);
+        }
+        FINT8(e, SIGN, P, S);
+    }
+}
+
+void hexForces(ModelStore& S, int e, const HexRule& R, const HexGeometry& G) {
+    HexPoint P;
+    Vec6 DEPS, DSIG, SIGN;
+    Mat66 DM;
+    DMAT(S.EMOD(e), S.PRAT(e), DM);  // one material in the element
+    for (int g = 1; g <= 8; ++g) {
+        G.point(e, g, P);
         STRN8(e, g, S, P, R, S.ITER, S.ITHERM, DEPS);
         stressIncrement(DM, DEPS, DSIG);
         for (int k = 1; k <= 6; ++k) {
