@@ -340,8 +340,9 @@ void HexGeometry::update(const ModelStore& S, const HexRule& R) {
 }
 
 void HexGeometry::point(int e, int g, HexPoint& P) const {
+    const double* d = &DN(1, g, e);  // the point's 25 entries lie together
     for (int c = 1; c <= 22; c += 3) {
-        const double dx = DN(c, g, e), dy = DN(c + 1, g, e), dz = DN(c + 2, g, e);
+        const double dx = d[c - 1], dy = d[c], dz = d[c + 1];
         P.BM(1, c) = dx;
         P.BM(2, c + 1) = dy;
         P.BM(3, c + 2) = dz;
@@ -351,10 +352,17 @@ void HexGeometry::point(int e, int g, HexPoint& P) const {
         P.BM(5, c + 2) = dy;
         P.BM(6, c) = dz;
         P.BM(6, c + 2) = dx;
-        for (int m = 0; m <= 2; ++m)
-            for (int r = 0; r < 3; ++r) P.BMT(c + m, BROWS[m][r]) = P.BM(BROWS[m][r], c + m);
+        P.BMT(c, 1) = dx;
+        P.BMT(c + 1, 2) = dy;
+        P.BMT(c + 2, 3) = dz;
+        P.BMT(c, 4) = dy;
+        P.BMT(c + 1, 4) = dx;
+        P.BMT(c + 1, 5) = dz;
+        P.BMT(c + 2, 5) = dy;
+        P.BMT(c, 6) = dz;
+        P.BMT(c + 2, 6) = dx;
     }
-    P.DETJ = DN(25, g, e);
+    P.DETJ = d[24];
 }
 
 namespace {
