@@ -216,9 +216,6 @@ namespace {
 // Rows of BM that hold a nonzero entry in column m (1..3) of a node, in
 // ascending order.
 constexpr int BROWS[3][3] = {{1, 4, 6}, {2, 4, 5}, {3, 5, 6}};
-// The same by rows: the dofs m of a node whose column holds a nonzero entry
-// in row i, ascending (0: none).
-constexpr int BCOLS[6][2] = {{1, 0}, {2, 0}, {3, 0}, {1, 2}, {2, 3}, {1, 3}};
 
 // The derivative of node a's shape function that BM holds in
 // row i of column 3 (a - 1) + m, one of BROWS[m - 1].
@@ -421,12 +418,8 @@ void STRN8(int e, int g, const ModelStore& S, const HexPoint& P, const HexRule& 
         for (int m = 1; m <= 3; ++m) u(3 * (a - 1) + m) = S.DUDOF(3 * (n - 1) + m);
     }
     for (int i = 1; i <= 6; ++i) {
-        const int* cols = BCOLS[i - 1];
         double s = 0.0;
-        for (int c = 1; c <= 22; c += 3) {
-            s += P.BM(i, c + cols[0] - 1) * u(c + cols[0] - 1);
-            if (cols[1] != 0) s += P.BM(i, c + cols[1] - 1) * u(c + cols[1] - 1);
-        }
+        for (int k = 1; k <= 24; ++k) s += P.BM(i, k) * u(k);
         DEPS(i) = s;
     }
     if (ITHERM != 0) {
@@ -451,9 +444,8 @@ void FINT8(int e, const Vec6& SIGN, const HexPoint& P, ModelStore& S) {
         const int n = S.ICON(a, e);
         for (int m = 1; m <= 3; ++m) {
             const int k = 3 * (a - 1) + m;
-            const int* rows = BROWS[m - 1];
             double f = 0.0;
-            for (int r = 0; r < 3; ++r) f += P.BMT(k, rows[r]) * SIGN(rows[r]) * P.DETJ;
+            for (int i = 1; i <= 6; ++i) f += P.BMT(k, i) * SIGN(i) * P.DETJ;
             S.FIDOF(3 * (n - 1) + m) += f;
         }
     }
