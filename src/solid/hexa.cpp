@@ -205,21 +205,18 @@ void DMAT(double E, double nu, Mat66& DM) {
     for (int i = 4; i <= 6; ++i) DM(i, i) = E / (1.0 + nu) * 0.5;
 }
 
-// The products below run over the nonzero entries of BM only: node a's
+// The point stiffness runs over the nonzero entries of BM only: node a's
 // columns c, c + 1, c + 2 hold dx, dy, dz in rows (1, 4, 6), (2, 4, 5) and
 // (3, 5, 6) (see BMAT).  Each sum adds the same nonzero products in the same
 // order as the full product, and the zero ones it skips add nothing (a sum
-// that starts at 0.0 is never -0.0), so the results are those of the full
-// products to the bit, at a fifth of the work.
+// that starts at 0.0 is never -0.0; only an infinite or NaN entry of DM
+// would make them count), so the results are those of the full products to
+// the bit, at two fifths of the instructions.
 namespace {
 
 // Rows of BM that hold a nonzero entry in column m (1..3) of a node, in
 // ascending order.
 constexpr int BROWS[3][3] = {{1, 4, 6}, {2, 4, 5}, {3, 5, 6}};
-
-// The derivative of node a's shape function that BM holds in
-// row i of column 3 (a - 1) + m, one of BROWS[m - 1].
-inline double bEntry(const HexPoint& P, int i, int c) { return P.BM(i, c); }
 
 }  // namespace
 
@@ -229,7 +226,7 @@ void addPointStiffness(const HexPoint& P, const Mat66& DM, HexStiffWork& W) {
         for (int m = 1; m <= 3; ++m) {
             const int k = c + m - 1;
             const int* rows = BROWS[m - 1];
-            const double b1 = bEntry(P, rows[0], k), b2 = bEntry(P, rows[1], k), b3 = bEntry(P, rows[2], k);
+            const double b1 = P.BM(rows[0], k), b2 = P.BM(rows[1], k), b3 = P.BM(rows[2], k);
             for (int j = 1; j <= 6; ++j) {
                 double s = 0.0;
                 s += b1 * DM(rows[0], j);
@@ -244,7 +241,7 @@ void addPointStiffness(const HexPoint& P, const Mat66& DM, HexStiffWork& W) {
         for (int m = 1; m <= 3; ++m) {
             const int l = c + m - 1;
             const int* rows = BROWS[m - 1];
-            const double b1 = bEntry(P, rows[0], l), b2 = bEntry(P, rows[1], l), b3 = bEntry(P, rows[2], l);
+            const double b1 = P.BM(rows[0], l), b2 = P.BM(rows[1], l), b3 = P.BM(rows[2], l);
             for (int k = 1; k <= 24; ++k) {
                 double s = 0.0;
                 s += W.T1(k, rows[0]) * b1;

@@ -273,8 +273,8 @@ TEST_F(HexaTest, ElementsSharingNodesAddTheirEntries) {
     EXPECT_NEAR(S->GK(1, 1), single, 1e-15);
 }
 
-// The stiffness, strains and forces formed over the nonzero entries of BM
-// from the kept geometry against the full products of the plain formulas
+// The stiffness (over the nonzero entries of BM), strains and forces from
+// the kept geometry against the full products of the plain formulas
 // (BMT * DM * BM, BM * u, BMT * SIG * DETJ) on the points JACOB and BMAT
 // give: the same bits, on a distorted element with every displacement
 // nonzero; and after a node moves, update() forms the element anew.
@@ -316,8 +316,10 @@ TEST_F(HexaTest, KeptGeometryGivesTheFullProductsBitForBit) {
                     }
                     full(k, l) += P.DETJ * t2;
                 }
+            HexPoint kept;
+            G.point(1, g, kept);
             Vec6 DEPS, SIG;
-            STRN8(1, g, *S, P, R, 1, 0, DEPS);  // the kept path's strain, from the same BM
+            STRN8(1, g, *S, kept, R, 1, 0, DEPS);
             for (int i = 1; i <= 6; ++i) {
                 double e = 0.0;
                 for (int k = 1; k <= 24; ++k) e += P.BM(i, k) * S->DUDOF(k);
@@ -329,8 +331,6 @@ TEST_F(HexaTest, KeptGeometryGivesTheFullProductsBitForBit) {
                 for (int i = 1; i <= 6; ++i) f += P.BMT(k, i) * SIG(i) * P.DETJ;
                 forces(k) += f;
             }
-            HexPoint kept;
-            G.point(1, g, kept);
             ASSERT_EQ(kept.DETJ, P.DETJ);
             for (int k = 1; k <= 24; ++k) {
                 for (int i = 1; i <= 6; ++i) ASSERT_EQ(kept.BM(i, k), P.BM(i, k)) << moved << ' ' << g;
