@@ -437,14 +437,27 @@ void STRS8(int e, const ModelStore& S, const Vec6& DEPS, Vec6& DSIG) {
 }
 
 void FINT8(int e, const Vec6& SIGN, const HexPoint& P, ModelStore& S) {
+    // B^T SIGN over the nonzero entries of B only (rows (1, 4, 6), (2, 4, 5)
+    // and (3, 5, 6) of a node's columns): the same products added in the
+    // same order as the full sum over the six rows, so the same bits.
+    const double J = P.DETJ;
     for (int a = 1; a <= 8; ++a) {
         const int n = S.ICON(a, e);
-        for (int m = 1; m <= 3; ++m) {
-            const int k = 3 * (a - 1) + m;
-            double f = 0.0;
-            for (int i = 1; i <= 6; ++i) f += P.BMT(k, i) * SIGN(i) * P.DETJ;
-            S.FIDOF(3 * (n - 1) + m) += f;
-        }
+        const int c = 3 * (a - 1) + 1;
+        const double dx = P.BMT(c, 1), dy = P.BMT(c + 1, 2), dz = P.BMT(c + 2, 3);
+        double fx = 0.0, fy = 0.0, fz = 0.0;
+        fx += dx * SIGN(1) * J;
+        fx += dy * SIGN(4) * J;
+        fx += dz * SIGN(6) * J;
+        fy += dy * SIGN(2) * J;
+        fy += dx * SIGN(4) * J;
+        fy += dz * SIGN(5) * J;
+        fz += dz * SIGN(3) * J;
+        fz += dy * SIGN(5) * J;
+        fz += dx * SIGN(6) * J;
+        S.FIDOF(3 * (n - 1) + 1) += fx;
+        S.FIDOF(3 * (n - 1) + 2) += fy;
+        S.FIDOF(3 * (n - 1) + 3) += fz;
     }
 }
 
