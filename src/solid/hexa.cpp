@@ -414,11 +414,28 @@ void STRN8(int e, int g, const ModelStore& S, const HexPoint& P, const HexRule& 
         const int n = S.ICON(a, e);
         for (int m = 1; m <= 3; ++m) u(3 * (a - 1) + m) = S.DUDOF(3 * (n - 1) + m);
     }
-    for (int i = 1; i <= 6; ++i) {
-        double s = 0.0;
-        for (int k = 1; k <= 24; ++k) s += P.BM(i, k) * u(k);
-        DEPS(i) = s;
+    // B u over the nonzero entries of B only, each strain summed node by
+    // node as the full product sums it column by column: the same bits.
+    double e1 = 0.0, e2 = 0.0, e3 = 0.0, e4 = 0.0, e5 = 0.0, e6 = 0.0;
+    for (int c = 1; c <= 22; c += 3) {
+        const double dx = P.BM(1, c), dy = P.BM(2, c + 1), dz = P.BM(3, c + 2);
+        const double ux = u(c), uy = u(c + 1), uz = u(c + 2);
+        e1 += dx * ux;
+        e2 += dy * uy;
+        e3 += dz * uz;
+        e4 += dy * ux;
+        e4 += dx * uy;
+        e5 += dz * uy;
+        e5 += dy * uz;
+        e6 += dz * ux;
+        e6 += dx * uz;
     }
+    DEPS(1) = e1;
+    DEPS(2) = e2;
+    DEPS(3) = e3;
+    DEPS(4) = e4;
+    DEPS(5) = e5;
+    DEPS(6) = e6;
     if (ITHERM != 0) {
         double dT = 0.0;
         for (int a = 1; a <= 8; ++a) dT += R.SHP(a, g) * S.DTEMP(S.ICON(a, e));
