@@ -54,21 +54,31 @@ void tiedHostDofs(const ModelStore& S, int e, Vec<int, N>& LM) {
 
 // Condensation of an element matrix K (C x C) by a tie matrix TT (R x C):
 // KC = TT * K * TT^T, through the product A = TT * K; every sum starts from
-// zero and runs in ascending order.
+// zero and runs in ascending order.  The sums run over the nonzero entries
+// of TT's rows only (most rows are those of the identity): the products
+// they skip are zeros, which add nothing to a sum that starts at 0.0, so
+// the bits are those of the full sums (K finite).
 template <int R, int C>
 void condense(const Mat<double, R, C>& TT, const Mat<double, C, C>& K, Mat<double, R, C>& A,
               Mat<double, R, R>& KC) {
+    int cols[R][C];  // cols[i - 1][0..count - 1]: the k with TT(i, k) != 0, ascending
+    int count[R];
+    for (int i = 1; i <= R; ++i) {
+        count[i - 1] = 0;
+        for (int k = 1; k <= C; ++k)
+            if (TT(i, k) != 0.0) cols[i - 1][count[i - 1]++] = k;
+    }
     for (int i = 1; i <= R; ++i) {
         for (int j = 1; j <= C; ++j) {
             double t = 0.0;
-            for (int k = 1; k <= C; ++k) t += TT(i, k) * K(k, j);
+            for (int n = 0; n < count[i - 1]; ++n) t += TT(i, cols[i - 1][n]) * K(cols[i - 1][n], j);
             A(i, j) = t;
         }
     }
     for (int i = 1; i <= R; ++i) {
         for (int j = 1; j <= R; ++j) {
             double t = 0.0;
-            for (int k = 1; k <= C; ++k) t += A(i, k) * TT(j, k);
+            for (int n = 0; n < count[j - 1]; ++n) t += A(i, cols[j - 1][n]) * TT(j, cols[j - 1][n]);
             KC(i, j) = t;
         }
     }

@@ -16,13 +16,7 @@ void SparseStiffness::startPattern(int n) {
     listStart_.assign(1, 0);
 }
 
-void SparseStiffness::add(const int* pos, int n, const double* K) {
-    if (recording_) {
-        for (int a = 0; a < n; ++a)
-            if (pos[a] >= 1 && pos[a] <= n_) lists_.push_back(pos[a]);
-        listStart_.push_back(static_cast<int>(lists_.size()));
-        return;
-    }
+void SparseStiffness::addBySearch(const int* pos, int n, const double* K) {
     for (int a = 0; a < n; ++a) {
         const int i = pos[a];
         if (i < 1 || i > n_) continue;
@@ -35,6 +29,57 @@ void SparseStiffness::add(const int* pos, int n, const double* K) {
                 continue;
             }
             *v += K[static_cast<std::size_t>(b) * static_cast<std::size_t>(n) + static_cast<std::size_t>(a)];
+        }
+    }
+}
+
+void SparseStiffness::add(const int* pos, int n, const double* K) {
+    if (recording_) {
+        for (int a = 0; a < n; ++a)
+            if (pos[a] >= 1 && pos[a] <= n_) lists_.push_back(pos[a]);
+        listStart_.push_back(static_cast<int>(lists_.size()));
+        return;
+    }
+    // Where each entry goes: the element's rows in ascending order, merged
+    // with the rows of each of its columns (one walk down the column instead
+    // of a search per entry).  The additions then run in the element's own
+    // order, so that an entry that two of its dofs share receives them as
+    // before.
+    constexpr int MAXN = 64;  // the largest element matrix is 30 x 30
+    if (n > MAXN) {
+        addBySearch(pos, n, K);
+        return;
+    }
+    int order[MAXN];
+    int m = 0;
+    for (int a = 0; a < n; ++a)
+        if (pos[a] >= 1 && pos[a] <= n_) order[m++] = a;
+    std::sort(order, order + m, [pos](int x, int y) { return pos[x] < pos[y]; });
+    long at[MAXN * MAXN];  // at[b * n + a]: index of entry (pos[a], pos[b]); -1 outside the pattern
+    for (int b = 0; b < n; ++b) {
+        const int j = pos[b];
+        if (j < 1 || j > n_) continue;
+        int p = colStart_[static_cast<std::size_t>(j) - 1];
+        const int last = colStart_[static_cast<std::size_t>(j)];
+        for (int r = 0; r < m; ++r) {
+            const int a = order[r];
+            const int row = pos[a] - 1;
+            while (p < last && rowIndex_[static_cast<std::size_t>(p)] < row) ++p;
+            at[b * n + a] = (p < last && rowIndex_[static_cast<std::size_t>(p)] == row) ? p : -1;
+        }
+    }
+    for (int a = 0; a < n; ++a) {
+        const int i = pos[a];
+        if (i < 1 || i > n_) continue;
+        for (int b = 0; b < n; ++b) {
+            const int j = pos[b];
+            if (j < 1 || j > n_) continue;
+            const long k = at[b * n + a];
+            if (k < 0) {
+                missed_ = true;
+                continue;
+            }
+            values_[static_cast<std::size_t>(k)] += K[static_cast<std::size_t>(b) * static_cast<std::size_t>(n) + static_cast<std::size_t>(a)];
         }
     }
 }

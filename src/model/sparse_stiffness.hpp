@@ -36,6 +36,8 @@ public:
     // (1-based; those beyond order() are left out).  Positions are added
     // entry by entry, in the order of the element's rows, then columns.
     void add(const int* pos, int n, const double* K);
+    // The same by a search for every entry (elements beyond 64 dofs).
+    void addBySearch(const int* pos, int n, const double* K);
 
     // Compressed columns, 0-based rows, ascending within each column.
     const std::vector<int>& colStart() const { return colStart_; }

@@ -42,7 +42,7 @@ void clearGlobalMatrix(ModelStore& S) {
 // stiffness of their current state), the beam and its ties.
 void solidStiffness(ModelStore& S, const Workspace& WS) {
     for (int e = 1; e <= S.NEL; ++e)
-        if (S.ISURF(e) == 0) STIF8(S, e, WS.rule);
+        if (S.ISURF(e) == 0) STIF8(S, e, WS.geometry);
 }
 
 void softeningStiffness(ModelStore& S, bool secant) {
@@ -77,6 +77,7 @@ void unchangingStiffness(ModelStore& S, const Workspace& WS) {
 }  // namespace
 
 void assembleStiffness(ModelStore& S, Workspace& WS, bool secant, bool newStep) {
+    WS.geometry.update(S, WS.rule);
     if (!S.GK.empty()) {
         clearGlobalMatrix(S);
         familyStiffness(S, WS, secant);
@@ -118,8 +119,9 @@ void assembleStiffness(ModelStore& S, Workspace& WS, bool secant, bool newStep) 
 
 namespace {
 
-void solidForces(ModelStore& S, const HexRule& rule) {
-    for (int e = 1; e <= S.NEL; ++e) hexForces(S, e, rule);
+void solidForces(ModelStore& S, Workspace& WS) {
+    WS.geometry.update(S, WS.rule);
+    for (int e = 1; e <= S.NEL; ++e) hexForces(S, e, WS.rule, WS.geometry);
 }
 
 void familyForces(ModelStore& S) {
@@ -218,7 +220,7 @@ void applyIncrement(ModelStore& S, Workspace& WS) {
     S.FIDOF.clear(S.NDOF);
     S.DUDOF.clear(S.NDOF);
     DISUPD(S);
-    solidForces(S, WS.rule);
+    solidForces(S, WS);
     familyForces(S);
     for (int k = 1; k <= S.NDOF; ++k)
         if (S.IEQ(k) != 0) S.FINTE(S.IEQ(k)) = S.FIDOF(k);

@@ -205,23 +205,52 @@ void DMAT(double E, double nu, Mat66& DM) {
     for (int i = 4; i <= 6; ++i) DM(i, i) = E / (1.0 + nu) * 0.5;
 }
 
+// The point stiffness runs over the nonzero entries of BM only: node a's
+// columns c, c + 1, c + 2 hold dx, dy, dz in rows (1, 4, 6), (2, 4, 5) and
+// (3, 5, 6) (see BMAT).  Each sum adds the same nonzero products in the same
+// order as the full product, and the zero ones it skips add nothing (a sum
+// that starts at 0.0 is never -0.0; only an infinite or NaN entry of DM
+// would make them count), so the results are those of the full products to
+// the bit, at two fifths of the instructions.
+namespace {
+
+// Rows of BM that hold a nonzero entry in column m (1..3) of a node, in
+// ascending order.
+constexpr int BROWS[3][3] = {{1, 4, 6}, {2, 4, 5}, {3, 5, 6}};
+
+}  // namespace
+
 void addPointStiffness(const HexPoint& P, const Mat66& DM, HexStiffWork& W) {
-    for (int j = 1; j <= 6; ++j) {
-        for (int k = 1; k <= 24; ++k) {
-            double s = 0.0;
-            for (int i = 1; i <= 6; ++i) s += P.BMT(k, i) * DM(i, j);
-            W.T1(k, j) = s;
+    // T1 = BMT * DM, row by row of BMT (dof k = c + m - 1 of node a)
+    for (int c = 1; c <= 22; c += 3) {
+        for (int m = 1; m <= 3; ++m) {
+            const int k = c + m - 1;
+            const int* rows = BROWS[m - 1];
+            const double b1 = P.BM(rows[0], k), b2 = P.BM(rows[1], k), b3 = P.BM(rows[2], k);
+            for (int j = 1; j <= 6; ++j) {
+                double s = 0.0;
+                s += b1 * DM(rows[0], j);
+                s += b2 * DM(rows[1], j);
+                s += b3 * DM(rows[2], j);
+                W.T1(k, j) = s;
+            }
         }
     }
-    for (int l = 1; l <= 24; ++l) {
-        for (int k = 1; k <= 24; ++k) {
-            double s = 0.0;
-            for (int j = 1; j <= 6; ++j) s += W.T1(k, j) * P.BM(j, l);
-            W.T2(k, l) = s;
+    // T2 = T1 * BM, column by column of BM; EKE += DETJ * T2
+    for (int c = 1; c <= 22; c += 3) {
+        for (int m = 1; m <= 3; ++m) {
+            const int l = c + m - 1;
+            const int* rows = BROWS[m - 1];
+            const double b1 = P.BM(rows[0], l), b2 = P.BM(rows[1], l), b3 = P.BM(rows[2], l);
+            for (int k = 1; k <= 24; ++k) {
+                double s = 0.0;
+                s += W.T1(k, rows[0]) * b1;
+                s += W.T1(k, rows[1]) * b2;
+                s += W.T1(k, rows[2]) * b3;
+                W.T2(k, l) = s;
+                W.EKE(k, l) += P.DETJ * s;
+            }
         }
-    }
-    for (int l = 1; l <= 24; ++l) {
-        for (int k = 1; k <= 24; ++k) W.EKE(k, l) += P.DETJ * W.T2(k, l);
     }
 }
 
@@ -237,13 +266,97 @@ void hexStiffness(const ModelStore& S, int e, const HexRule& R, HexStiffWork& W)
     }
 }
 
-void STIF8(ModelStore& S, int e, const HexRule& R) {
-    HexStiffWork W;
-    hexStiffness(S, e, R, W);
+namespace {
+
+void scatterSolid(ModelStore& S, int e, const Mat24& EKE) {
     Vec<int, 24> LM;
     for (int a = 1; a <= 8; ++a)
         for (int m = 1; m <= 3; ++m) LM(3 * (a - 1) + m) = 3 * (S.ICON(a, e) - 1) + m;
-    scatter(S, LM, W.EKE);
+    scatter(S, LM, EKE);
+}
+
+}  // namespace
+
+void STIF8(ModelStore& S, int e, const HexRule& R) {
+    HexStiffWork W;
+    hexStiffness(S, e, R, W);
+    scatterSolid(S, e, W.EKE);
+}
+
+void hexStiffness(const ModelStore& S, int e, const HexGeometry& G, HexStiffWork& W) {
+    HexPoint P;
+    Mat66 DM;
+    DMAT(S.EMOD(e), S.PRAT(e), DM);  // one material in the element
+    W.EKE.fill(0.0);
+    for (int g = 1; g <= 8; ++g) {
+        G.point(e, g, P);
+        addPointStiffness(P, DM, W);
+    }
+}
+
+void STIF8(ModelStore& S, int e, const HexGeometry& G) {
+    HexStiffWork W;
+    hexStiffness(S, e, G, W);
+    scatterSolid(S, e, W.EKE);
+}
+
+void HexGeometry::update(const ModelStore& S, const HexRule& R) {
+    if (XYZ.cols() != S.NEL) {
+        XYZ.resize(24, S.NEL);
+        DN.resize(25, 8, S.NEL);
+        FORMED.resize(S.NEL);
+    }
+    HexPoint P;
+    for (int e = 1; e <= S.NEL; ++e) {
+        bool same = FORMED(e) == 1;
+        for (int a = 1; a <= 8; ++a) {
+            const int n = S.ICON(a, e);
+            const double x[3] = {S.CX(n), S.CY(n), S.CZ(n)};
+            for (int m = 1; m <= 3; ++m) {
+                double& kept = XYZ(3 * (a - 1) + m, e);
+                if (kept != x[m - 1]) same = false;
+                kept = x[m - 1];
+            }
+        }
+        if (same) continue;
+        for (int g = 1; g <= 8; ++g) {
+            JACOB(e, g, S.CX, S.CY, S.CZ, S.ICON, R, P);
+            BMAT(g, R, P);
+            for (int c = 1; c <= 22; c += 3) {
+                DN(c, g, e) = P.BM(1, c);
+                DN(c + 1, g, e) = P.BM(2, c + 1);
+                DN(c + 2, g, e) = P.BM(3, c + 2);
+            }
+            DN(25, g, e) = P.DETJ;
+        }
+        FORMED(e) = 1;
+    }
+}
+
+void HexGeometry::point(int e, int g, HexPoint& P) const {
+    const double* d = &DN(1, g, e);  // the point's 25 entries lie together
+    for (int c = 1; c <= 22; c += 3) {
+        const double dx = d[c - 1], dy = d[c], dz = d[c + 1];
+        P.BM(1, c) = dx;
+        P.BM(2, c + 1) = dy;
+        P.BM(3, c + 2) = dz;
+        P.BM(4, c) = dy;
+        P.BM(4, c + 1) = dx;
+        P.BM(5, c + 1) = dz;
+        P.BM(5, c + 2) = dy;
+        P.BM(6, c) = dz;
+        P.BM(6, c + 2) = dx;
+        P.BMT(c, 1) = dx;
+        P.BMT(c + 1, 2) = dy;
+        P.BMT(c + 2, 3) = dz;
+        P.BMT(c, 4) = dy;
+        P.BMT(c + 1, 4) = dx;
+        P.BMT(c + 1, 5) = dz;
+        P.BMT(c + 2, 5) = dy;
+        P.BMT(c, 6) = dz;
+        P.BMT(c + 2, 6) = dx;
+    }
+    P.DETJ = d[24];
 }
 
 namespace {
@@ -277,6 +390,23 @@ void hexForces(ModelStore& S, int e, const HexRule& R) {
     }
 }
 
+void hexForces(ModelStore& S, int e, const HexRule& R, const HexGeometry& G) {
+    HexPoint P;
+    Vec6 DEPS, DSIG, SIGN;
+    Mat66 DM;
+    DMAT(S.EMOD(e), S.PRAT(e), DM);  // one material in the element
+    for (int g = 1; g <= 8; ++g) {
+        G.point(e, g, P);
+        STRN8(e, g, S, P, R, S.ITER, S.ITHERM, DEPS);
+        stressIncrement(DM, DEPS, DSIG);
+        for (int k = 1; k <= 6; ++k) {
+            S.SIG(k, g, e) += DSIG(k);
+            SIGN(k) = S.SIG(k, g, e);
+        }
+        FINT8(e, SIGN, P, S);
+    }
+}
+
 void STRN8(int e, int g, const ModelStore& S, const HexPoint& P, const HexRule& R, int ITER,
            int ITHERM, Vec6& DEPS) {
     Vec<double, 24> u;
@@ -284,11 +414,28 @@ void STRN8(int e, int g, const ModelStore& S, const HexPoint& P, const HexRule& 
         const int n = S.ICON(a, e);
         for (int m = 1; m <= 3; ++m) u(3 * (a - 1) + m) = S.DUDOF(3 * (n - 1) + m);
     }
-    for (int i = 1; i <= 6; ++i) {
-        double s = 0.0;
-        for (int k = 1; k <= 24; ++k) s += P.BM(i, k) * u(k);
-        DEPS(i) = s;
+    // B u over the nonzero entries of B only, each strain summed node by
+    // node as the full product sums it column by column: the same bits.
+    double e1 = 0.0, e2 = 0.0, e3 = 0.0, e4 = 0.0, e5 = 0.0, e6 = 0.0;
+    for (int c = 1; c <= 22; c += 3) {
+        const double dx = P.BM(1, c), dy = P.BM(2, c + 1), dz = P.BM(3, c + 2);
+        const double ux = u(c), uy = u(c + 1), uz = u(c + 2);
+        e1 += dx * ux;
+        e2 += dy * uy;
+        e3 += dz * uz;
+        e4 += dy * ux;
+        e4 += dx * uy;
+        e5 += dz * uy;
+        e5 += dy * uz;
+        e6 += dz * ux;
+        e6 += dx * uz;
     }
+    DEPS(1) = e1;
+    DEPS(2) = e2;
+    DEPS(3) = e3;
+    DEPS(4) = e4;
+    DEPS(5) = e5;
+    DEPS(6) = e6;
     if (ITHERM != 0) {
         double dT = 0.0;
         for (int a = 1; a <= 8; ++a) dT += R.SHP(a, g) * S.DTEMP(S.ICON(a, e));
@@ -312,14 +459,27 @@ void STRS8(int e, const ModelStore& S, const Vec6& DEPS, Vec6& DSIG) {
 }
 
 void FINT8(int e, const Vec6& SIGN, const HexPoint& P, ModelStore& S) {
+    // B^T SIGN over the nonzero entries of B only (rows (1, 4, 6), (2, 4, 5)
+    // and (3, 5, 6) of a node's columns): the same products added in the
+    // same order as the full sum over the six rows, so the same bits.
+    const double J = P.DETJ;
     for (int a = 1; a <= 8; ++a) {
         const int n = S.ICON(a, e);
-        for (int m = 1; m <= 3; ++m) {
-            const int k = 3 * (a - 1) + m;
-            double f = 0.0;
-            for (int i = 1; i <= 6; ++i) f += P.BMT(k, i) * SIGN(i) * P.DETJ;
-            S.FIDOF(3 * (n - 1) + m) += f;
-        }
+        const int c = 3 * (a - 1) + 1;
+        const double dx = P.BMT(c, 1), dy = P.BMT(c + 1, 2), dz = P.BMT(c + 2, 3);
+        double fx = 0.0, fy = 0.0, fz = 0.0;
+        fx += dx * SIGN(1) * J;
+        fx += dy * SIGN(4) * J;
+        fx += dz * SIGN(6) * J;
+        fy += dy * SIGN(2) * J;
+        fy += dx * SIGN(4) * J;
+        fy += dz * SIGN(5) * J;
+        fz += dz * SIGN(3) * J;
+        fz += dy * SIGN(5) * J;
+        fz += dx * SIGN(6) * J;
+        S.FIDOF(3 * (n - 1) + 1) += fx;
+        S.FIDOF(3 * (n - 1) + 2) += fy;
+        S.FIDOF(3 * (n - 1) + 3) += fz;
     }
 }
 

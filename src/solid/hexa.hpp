@@ -45,6 +45,24 @@ struct HexStiffWork {
     Mat24 EKE;  // element stiffness being accumulated
 };
 
+// The geometry of every solid element at its points, kept across passes and
+// steps: the Cartesian derivatives of the shape functions (what BM holds)
+// and DETJ depend on the node coordinates alone, which stay put while the
+// moduli, the temperatures and the displacements change.  update() forms
+// them again for an element whose coordinates are not those they came from
+// (a new step model), so that they always equal what JACOB and BMAT give.
+// 1.8 kB an element.
+struct HexGeometry {
+    Mat<double> XYZ;          // XYZ(3 (a - 1) + m, e): coordinate m of node a when formed
+    Arr3<double> DN;          // DN(3 (a - 1) + m, g, e): d N_a / d x_m at point g; DN(25, g, e): DETJ
+    Vec<int> FORMED;          // 1 when the element's entries are formed
+    void update(const ModelStore& S, const HexRule& R);
+    // BM, BMT and DETJ of point g of element e into P.  Writes only the
+    // entries that BMAT can make nonzero: P's others must be zero (as they
+    // are in a new HexPoint, and stay in one used for this alone).
+    void point(int e, int g, HexPoint& P) const;
+};
+
 void GAUSS8(HexRule& R);
 
 // Jacobian at point g of solid element e from the coordinates of its nodes
@@ -77,12 +95,17 @@ void addPointStiffness(const HexPoint& P, const Mat66& DM, HexStiffWork& W);
 // The element stiffness of solid element e, integrated over the rule's
 // points in order: W.EKE = sum over g of DETJ * BMT * D * BM.
 void hexStiffness(const ModelStore& S, int e, const HexRule& R, HexStiffWork& W);
+// The same from the kept geometry G (updated for the current coordinates).
+void hexStiffness(const ModelStore& S, int e, const HexGeometry& G, HexStiffWork& W);
 // The stiffness of solid element e into the global matrix at its dofs.
 void STIF8(ModelStore& S, int e, const HexRule& R);
+void STIF8(ModelStore& S, int e, const HexGeometry& G);
 // The internal forces of solid element e in a pass: at every point the
 // strain increment, the stress increment added to SIG, and B^T SIG DETJ
 // into FIDOF.
 void hexForces(ModelStore& S, int e, const HexRule& R);
+// The same from the kept geometry G (updated for the current coordinates).
+void hexForces(ModelStore& S, int e, const HexRule& R, const HexGeometry& G);
 
 // Strain increment at point g of element e from DUDOF; the thermal strain
 // ALPHA(e) * dT is removed from the normal strains in the first pass only

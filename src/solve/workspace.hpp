@@ -57,6 +57,7 @@ struct Workspace {
     Workspace& operator=(const Workspace&) = delete;
 
     HexRule rule;       // the 2 x 2 x 2 rule of the solids
+    HexGeometry geometry;  // the solids' geometry at their points, kept across passes and steps
     CalmatWork calmat;
     std::unique_ptr<SparseFactor> factor;
     StepTimes times;

@@ -273,6 +273,79 @@ TEST_F(HexaTest, ElementsSharingNodesAddTheirEntries) {
     EXPECT_NEAR(S->GK(1, 1), single, 1e-15);
 }
 
+// The stiffness (over the nonzero entries of BM), strains and forces from
+// the kept geometry against the full products of the plain formulas
+// (BMT * DM * BM, BM * u, BMT * SIG * DETJ) on the points JACOB and BMAT
+// give: the same bits, on a distorted element with every displacement
+// nonzero; and after a node moves, update() forms the element anew.
+TEST_F(HexaTest, KeptGeometryGivesTheFullProductsBitForBit) {
+    const double pert[8][3] = {{0.1, -0.05, 0.02}, {0.3, 0.1, -0.1}, {-0.2, 0.15, 0.05},
+                               {0.05, -0.1, 0.2},  {-0.1, 0.2, 0.1}, {0.2, -0.2, 0.3},
+                               {0.1, 0.1, -0.15},  {-0.15, 0.05, 0.1}};
+    box(1, 1, 2.0, 1.5, 1.0, 3.7, -1.1, 12.3);
+    S->NEL = 1;
+    S->EMOD(1) = 31000.0;
+    S->PRAT(1) = 0.2;
+    for (int k = 1; k <= 24; ++k) S->DUDOF(k) = 1e-4 * std::sin(1.3 * k) + (k % 5 == 0 ? 0.0 : 1e-9 * k);
+    HexGeometry G;
+    for (int moved = 0; moved <= 1; ++moved) {
+        if (moved == 1)
+            for (int a = 1; a <= 8; ++a) {
+                S->CX(a) += pert[a - 1][0];
+                S->CY(a) += pert[a - 1][1];
+                S->CZ(a) += pert[a - 1][2];
+            }
+        G.update(*S, R);
+        Mat66 DM;
+        DMAT(S->EMOD(1), S->PRAT(1), DM);
+        HexStiffWork W;
+        hexStiffness(*S, 1, G, W);
+        Mat24 full;
+        full.fill(0.0);
+        Vec<double, 24> forces;
+        forces.fill(0.0);
+        for (int g = 1; g <= 8; ++g) {
+            point(1, g);
+            for (int l = 1; l <= 24; ++l)
+                for (int k = 1; k <= 24; ++k) {
+                    double t2 = 0.0;
+                    for (int j = 1; j <= 6; ++j) {
+                        double t1 = 0.0;
+                        for (int i = 1; i <= 6; ++i) t1 += P.BMT(k, i) * DM(i, j);
+                        t2 += t1 * P.BM(j, l);
+                    }
+                    full(k, l) += P.DETJ * t2;
+                }
+            HexPoint kept;
+            G.point(1, g, kept);
+            Vec6 DEPS, SIG;
+            STRN8(1, g, *S, kept, R, 1, 0, DEPS);
+            for (int i = 1; i <= 6; ++i) {
+                double e = 0.0;
+                for (int k = 1; k <= 24; ++k) e += P.BM(i, k) * S->DUDOF(k);
+                ASSERT_EQ(DEPS(i), e) << moved << ' ' << g << ' ' << i;
+                SIG(i) = 1000.0 * std::cos(i + g);
+            }
+            for (int k = 1; k <= 24; ++k) {
+                double f = 0.0;
+                for (int i = 1; i <= 6; ++i) f += P.BMT(k, i) * SIG(i) * P.DETJ;
+                forces(k) += f;
+            }
+            ASSERT_EQ(kept.DETJ, P.DETJ);
+            for (int k = 1; k <= 24; ++k) {
+                for (int i = 1; i <= 6; ++i) ASSERT_EQ(kept.BM(i, k), P.BM(i, k)) << moved << ' ' << g;
+                for (int i = 1; i <= 6; ++i) ASSERT_EQ(kept.BMT(k, i), P.BMT(k, i));
+            }
+            FINT8(1, SIG, kept, *S);
+        }
+        for (int k = 1; k <= 24; ++k) {
+            for (int l = 1; l <= 24; ++l) ASSERT_EQ(W.EKE(k, l), full(k, l)) << moved << ' ' << k << ' ' << l;
+            ASSERT_EQ(S->FIDOF(k), forces(k)) << moved << ' ' << k;
+            S->FIDOF(k) = 0.0;
+        }
+    }
+}
+
 TEST(Detge, RejectsInvalidArguments) {
     std::array<double, 9> A{};
     struct Case {
