@@ -173,26 +173,43 @@ void invertLU(double* A, int LDA, int N, double EPS, double* DET, int& IER) {
     IER = 0;
 }
 
+namespace {
+
+// The strain-displacement entries of one node, whose columns start at c,
+// from its shape function's derivatives in x, y and z: into BM and its
+// transpose BMT alike; the other entries of the columns stay zero.
+void setNodeColumns(int c, double dx, double dy, double dz, HexPoint& P) {
+    P.BM(1, c) = dx;
+    P.BM(2, c + 1) = dy;
+    P.BM(3, c + 2) = dz;
+    P.BM(4, c) = dy;
+    P.BM(4, c + 1) = dx;
+    P.BM(5, c + 1) = dz;
+    P.BM(5, c + 2) = dy;
+    P.BM(6, c) = dz;
+    P.BM(6, c + 2) = dx;
+    P.BMT(c, 1) = dx;
+    P.BMT(c + 1, 2) = dy;
+    P.BMT(c + 2, 3) = dz;
+    P.BMT(c, 4) = dy;
+    P.BMT(c + 1, 4) = dx;
+    P.BMT(c + 1, 5) = dz;
+    P.BMT(c + 2, 5) = dy;
+    P.BMT(c, 6) = dz;
+    P.BMT(c + 2, 6) = dx;
+}
+
+}  // namespace
+
 void BMAT(int g, const HexRule& R, HexPoint& P) {
     P.BM.fill(0.0);
+    P.BMT.fill(0.0);
     for (int a = 1; a <= 8; ++a) {
         const double dxi = R.DNXI(a, g), deta = R.DNETA(a, g), dzeta = R.DNZETA(a, g);
         const double dx = P.XJI(1, 1) * dxi + P.XJI(1, 2) * deta + P.XJI(1, 3) * dzeta;
         const double dy = P.XJI(2, 1) * dxi + P.XJI(2, 2) * deta + P.XJI(2, 3) * dzeta;
         const double dz = P.XJI(3, 1) * dxi + P.XJI(3, 2) * deta + P.XJI(3, 3) * dzeta;
-        const int c = 3 * (a - 1) + 1;
-        P.BM(1, c) = dx;
-        P.BM(2, c + 1) = dy;
-        P.BM(3, c + 2) = dz;
-        P.BM(4, c) = dy;
-        P.BM(4, c + 1) = dx;
-        P.BM(5, c + 1) = dz;
-        P.BM(5, c + 2) = dy;
-        P.BM(6, c) = dz;
-        P.BM(6, c + 2) = dx;
-    }
-    for (int i = 1; i <= 6; ++i) {
-        for (int k = 1; k <= 24; ++k) P.BMT(k, i) = P.BM(i, k);
+        setNodeColumns(3 * (a - 1) + 1, dx, dy, dz, P);
     }
 }
 
@@ -336,25 +353,7 @@ void HexGeometry::update(const ModelStore& S, const HexRule& R) {
 void HexGeometry::point(int e, int g, HexPoint& P) const {
     const double* d = &DN(1, g, e);  // the point's 25 entries lie together
     for (int c = 1; c <= 22; c += 3) {
-        const double dx = d[c - 1], dy = d[c], dz = d[c + 1];
-        P.BM(1, c) = dx;
-        P.BM(2, c + 1) = dy;
-        P.BM(3, c + 2) = dz;
-        P.BM(4, c) = dy;
-        P.BM(4, c + 1) = dx;
-        P.BM(5, c + 1) = dz;
-        P.BM(5, c + 2) = dy;
-        P.BM(6, c) = dz;
-        P.BM(6, c + 2) = dx;
-        P.BMT(c, 1) = dx;
-        P.BMT(c + 1, 2) = dy;
-        P.BMT(c + 2, 3) = dz;
-        P.BMT(c, 4) = dy;
-        P.BMT(c + 1, 4) = dx;
-        P.BMT(c + 1, 5) = dz;
-        P.BMT(c + 2, 5) = dy;
-        P.BMT(c, 6) = dz;
-        P.BMT(c + 2, 6) = dx;
+        setNodeColumns(c, d[c - 1], d[c], d[c + 1], P);
     }
     P.DETJ = d[24];
 }

@@ -35,14 +35,14 @@ std::string textHash(const std::string& text) {
     return buf;
 }
 
-namespace {
-
-std::string readAll(const fs::path& p) {
+std::string readAll(const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
 }
+
+namespace {
 
 std::string g(double v) {
     char buf[40];

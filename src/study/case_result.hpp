@@ -2,6 +2,7 @@
 // One case run: thermrun started in the case's folder, and what it left
 // there measured into the case's record (case.result), which makes the
 // case complete: a study started again does not run it again.
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -38,6 +39,9 @@ bool interrupted(int waitStatus);
 
 void writeResult(const std::string& folder, const CaseResult& r);
 std::optional<CaseResult> readResult(const std::string& folder);
+
+// The whole text of a file (empty when it cannot be read).
+std::string readAll(const std::filesystem::path& p);
 
 // A hash of a member file's text (64-bit FNV-1a, in hexadecimal).
 std::string textHash(const std::string& text);

@@ -22,13 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readAll(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 double since(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
@@ -127,16 +120,16 @@ int runOneCase(const std::string& folder, const std::string& memberName, const R
     return 0;
 }
 
-std::string arraySpec(const std::vector<int>& numbers) {
-    std::string spec;
+std::string arrayRanges(const std::vector<int>& numbers) {
+    std::string ranges;
     for (std::size_t i = 0; i < numbers.size();) {
         std::size_t j = i;
         while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
-        spec += (spec.empty() ? "" : ",") + std::to_string(numbers[i]);
-        if (j > i) spec += "-" + std::to_string(numbers[j]);
+        ranges += (ranges.empty() ? "" : ",") + std::to_string(numbers[i]);
+        if (j > i) ranges += "-" + std::to_string(numbers[j]);
         i = j + 1;
     }
-    return spec;
+    return ranges;
 }
 
 }  // namespace ts::study

@@ -44,6 +44,6 @@ int runSlurm(const Study& s, const std::vector<const Case*>& todo, int total, co
 int runOneCase(const std::string& folder, const std::string& memberName, const Runner& r);
 
 // "1-3,5,8-9" from case numbers in increasing order.
-std::string arraySpec(const std::vector<int>& numbers);
+std::string arrayRanges(const std::vector<int>& numbers);
 
 }  // namespace ts::study

@@ -96,7 +96,7 @@ int runSlurm(const Study& s, const std::vector<const Case*>& todo, int total, co
         if (!f) fatalStop("thermstudy: cannot write " + script.string());
     }
     fs::permissions(script, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
-    std::vector<std::string> args = {"sbatch", "--parsable", "--array=" + arraySpec(numbers), "--job-name=thermstudy-" + s.name,
+    std::vector<std::string> args = {"sbatch", "--parsable", "--array=" + arrayRanges(numbers), "--job-name=thermstudy-" + s.name,
                                      "--output=" + (fs::absolute(s.casesFolder) / "slurm-%a.out").string(),
                                      "--chdir=" + fs::absolute(s.casesFolder).string(), "--ntasks=1", "--cpus-per-task=1"};
     if (!o.partition.empty()) args.push_back("--partition=" + o.partition);

@@ -166,12 +166,7 @@ Call parseCall(int argc, char** argv, int& status) {
 }
 
 void report(const Study& s, const Collected& k, bool quiet) {
-    if (!quiet) {
-        std::ifstream f(fs::path(s.folder) / (s.name + ".sum"));
-        std::stringstream text;
-        text << f.rdbuf();
-        std::fputs(text.str().c_str(), stderr);
-    }
+    if (!quiet) std::fputs(readAll(fs::path(s.folder) / (s.name + ".sum")).c_str(), stderr);
     const std::string out = (fs::path(s.folder) / s.name).string();
     std::printf("thermstudy: %s: %d cases ran, %d failed, %d not run yet; wrote %s.csv and %s.sum\n", s.name.c_str(), k.ok,
                 k.failed, k.missing, out.c_str(), out.c_str());
