@@ -53,7 +53,7 @@ def index_plot(rows, grids, randoms, path, dpi):
     panels = [(g, True) for g in grids] + [([k], False) for k in randoms]
     if not ran or not panels:
         return False
-    fig, axes = plt.subplots(1, len(panels), figsize=(4.4 * len(panels), 3.8), squeeze=False)
+    fig, axes = plt.subplots(1, len(panels), figsize=(max(6.0, 4.4 * len(panels)), 3.8), squeeze=False)
     for ax, (keys, is_grid) in zip(axes[0], panels):
         key = keys[0]
         values = [r[key] for r in ran]
