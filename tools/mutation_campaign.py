@@ -506,7 +506,7 @@ def classify(status, err, before, after, inputs):
 
 
 def stress_campaign(args, rng, out):
-    binary = os.path.join(args.bin, "thermstress")
+    binary = os.path.join(os.path.abspath(args.bin), "thermstress")
     seeds = [Seed(*s) for s in SEEDS]
     work = tempfile.mkdtemp(prefix="mutation-")
     earlier = {}
@@ -621,7 +621,7 @@ def heat_mutate(toml_lines, cm_lines, rng):
 
 
 def heat_campaign(args, rng, out):
-    binary = os.path.join(args.bin, "thermheat")
+    binary = os.path.join(os.path.abspath(args.bin), "thermheat")
     folder = os.path.join(ROOT, "examples/wall")
     originals = {n: open(os.path.join(folder, n)).read() for n in ("wall.toml", "wall.cm", "wall.cpi")}
     work = tempfile.mkdtemp(prefix="mutation-heat-")
