@@ -10,6 +10,7 @@
 
 #include "input/input_errors.hpp"
 #include "input/input_rules.hpp"
+#include "input/section_mesh.hpp"
 #include "input/rdinp.hpp"
 #include "input/step_arithmetic.hpp"
 
@@ -144,7 +145,7 @@ void checkNodesUsed(const ModelStore& S, const std::string& cm) {
         for (int c = 1; c <= 4; ++c) used[static_cast<std::size_t>(S.KON(c, k))] = true;
     for (int i = 1; i <= S.NPT; ++i) {
         if (!used[static_cast<std::size_t>(i)]) {
-            reject(cm + ", line " + num(3 + i), "section node " + num(i) + " is a corner of no element of the "
+            reject(cm + ", line " + num(input::sectionNodeLine(i)), "section node " + num(i) + " is a corner of no element of the "
                                                     "model (elements 1.." + num(iels) +
                                                     "); every node needs an element");
         }

@@ -195,8 +195,6 @@ void checkModulus(ModelStore& S, const io::InputFile& cpi, int g, int k) {
     if (S.ETAB(g, k) > span.largestModulus) {
         span.largestModulus = S.ETAB(g, k);
         span.modulusLine = cpi.lineNumber();
-        span.modulusGroup = g;
-        span.modulusTime = k;
     }
     if (S.ETAB(g, k) < 0.0) {
         refuseInBlock(cpi, atColumns(cpi, 6, 15), "ETAB(" + num(g) + ", " + num(k) + ") = " + show(S.ETAB(g, k)) +

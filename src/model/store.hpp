@@ -79,7 +79,7 @@ struct ModelStore {
         double lowest = 0.0, highest = 0.0;  // temperatures of every time point
         bool any = false;
         double largestModulus = 0.0;         // ETAB, with where it was read
-        int modulusLine = 0, modulusGroup = 0, modulusTime = 0;
+        int modulusLine = 0;
     } SPAN;
 
     // ---------------------------------------------------------- model of the step
