@@ -72,9 +72,7 @@ void checkModelSize(const ModelStore& S, const std::string& par) {
     requireAtMost(par, "bar elements NSS*NLAY" + from, nss * nlay, S.SIZE.bars, "bar elements");
 }
 
-// The line of element record k of the section mesh (block 4, after the two
-// title lines, the counts and the NPT node lines).
-int elementLine(const ModelStore& S, int k) { return 3 + S.NPT + k; }
+int elementLine(const ModelStore& S, int k) { return input::sectionElementLine(S.NPT, k); }
 
 // Every corner of every element record is a node of the section.
 void checkNodeNumbers(const ModelStore& S, const std::string& cm) {

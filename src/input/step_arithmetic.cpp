@@ -90,7 +90,7 @@ struct Places {
     std::string cpi, cm, par;
     std::string thk, es, alpha, modulus, factor, pkn;
     // the element record of section element k, with or without its columns
-    std::string element(const ModelStore& S, int k) const { return cm + ", line " + num(input::sectionNodeLine(S.NPT) + k); }
+    std::string element(const ModelStore& S, int k) const { return cm + ", line " + num(input::sectionElementLine(S.NPT, k)); }
     // the slip s1 and peak bond stress, whose quotient is the bond's
     // stiffness, on the property line of bar element s's range
     std::string bond(const ModelStore& S, int s) const {
