@@ -13,6 +13,10 @@
 
 namespace ts::creep {
 
+// Most units a chain has (it has 15, or 1 for a lone Kelvin unit): the
+// step's per-unit factors live on the stack.
+constexpr int MAX_UNITS = 32;
+
 // Retardation times, sample durations and the least-squares operator; a
 // lift law of one Kelvin unit alone (every creeping lift Kelvin with one
 // time) gives a chain of that one unit.

@@ -2,14 +2,13 @@
 
 namespace ts {
 
-void hexFreeStrainForces(ModelStore& S, int e, const HexRule& R) {
+void hexFreeStrainForces(ModelStore& S, int e, const HexGeometry& G) {
     HexPoint P;
     Mat66 DM;
     Vec6 eps, sig;
     DMAT(S.EMOD(e), S.PRAT(e), DM);
     for (int g = 1; g <= 8; ++g) {
-        JACOB(e, g, S.CX, S.CY, S.CZ, S.ICON, R, P);
-        BMAT(g, R, P);
+        G.point(e, g, P);
         for (int i = 1; i <= 6; ++i) eps(i) = S.CREEP.DFREE(i, 8 * (e - 1) + g);
         for (int i = 1; i <= 6; ++i) {
             double s = 0.0;
