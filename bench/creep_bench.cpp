@@ -91,9 +91,7 @@ Result run(int steps, bool creep) {
         const double t0 = cpuSeconds();
         const double c0 = S.CREEP.seconds;
         const Clock::time_point w0 = Clock::now();
-        const long long it0 = WS.factors.iterations; const int f0 = WS.factors.factorisations; const double tf0 = WS.times.factor;
         ts::solveTimeStep(S, WS, F);
-        if (std::getenv("CB_DEBUG")) std::fprintf(stderr, "DBG step %d creep %d: iterations %lld factorisations %d budget %.1f factor s %.3f cpu %.3f\n", S.ITS, creep, WS.factors.iterations - it0, WS.factors.factorisations - f0, WS.factors.budget, WS.times.factor - tf0, cpuSeconds() - t0);
         if (S.ITS > 1) {
             r.step += (cpuSeconds() - t0) / (steps - 1);
             r.wall += since(w0) / (steps - 1);
