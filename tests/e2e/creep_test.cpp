@@ -247,8 +247,9 @@ TEST(Creep, AStepSolvedAgainFindsTheHiddenStrainsAsTheyWere) {
         std::ofstream(dir / "creep.toml") << keywords;
         const auto r = e2e::runProgram(dir, {c.base, "--creep=creep.toml", std::string("--iteration=") + it});
         ASSERT_EQ(r.status, 0) << r.errors;
-        if (std::string(it) == "auto")
+        if (std::string(it) == "auto") {
             ASSERT_NE(r.errors.find("solved again from its start"), std::string::npos) << r.errors;
+        }
         rows[it] = readCsvRows(dir / (c.base + ".creep.csv"));
     }
     ASSERT_EQ(rows["auto"].size(), rows["secant"].size());
