@@ -61,6 +61,9 @@ struct HexGeometry {
     // entries that BMAT can make nonzero: P's others must be zero (as they
     // are in a new HexPoint, and stay in one used for this alone).
     void point(int e, int g, HexPoint& P) const;
+    // The 25 kept values of point g of element e: dN_a/dx, dN_a/dy, dN_a/dz
+    // of node a at 3(a - 1) .. 3(a - 1) + 2, then DETJ.
+    const double* derivatives(int e, int g) const { return &DN(1, g, e); }
 };
 
 void GAUSS8(HexRule& R);
