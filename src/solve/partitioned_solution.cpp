@@ -87,11 +87,15 @@ void couplingSparse(const ModelStore& S, CalmatWork& W, bool reactions) {
         }
         return;
     }
+    // The restrained rows of a free column are its last entries (rows
+    // ascending): only those are visited, from the first of them on.
     for (int j = 1; j <= F; ++j) {
         const double x = W.BF(j);
-        column(j, [&](int r, double k) {
-            if (r > F) W.KRF(r - F) += k * x;
-        });
+        const int begin = cs[static_cast<std::size_t>(j) - 1];
+        int p = cs[static_cast<std::size_t>(j)];
+        while (p > begin && ri[static_cast<std::size_t>(p) - 1] >= F) --p;
+        for (; p < cs[static_cast<std::size_t>(j)]; ++p)
+            W.KRF(ri[static_cast<std::size_t>(p)] + 1 - F) += v[static_cast<std::size_t>(p)] * x;
     }
     for (int c = F + 1; c <= N; ++c) {
         const double u = W.UR(c - F);
