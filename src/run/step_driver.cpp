@@ -53,17 +53,17 @@ void softeningStiffness(ModelStore& S, bool secant) {
     }
 }
 
-void beamStiffness(ModelStore& S) {
+void beamStiffness(ModelStore& S, const Workspace& WS) {
     if (S.IBMFAM == 0) return;
     STIFB(S);
-    STIFT(S);
+    STIFT(S, WS.geometry);
 }
 
 // Every family adds its element matrices through the one scatter.
 void familyStiffness(ModelStore& S, const Workspace& WS, bool secant) {
     solidStiffness(S, WS);
     softeningStiffness(S, secant);
-    beamStiffness(S);
+    beamStiffness(S, WS);
 }
 
 // The secant iteration's matrix in two parts: what its passes do not change
@@ -71,7 +71,7 @@ void familyStiffness(ModelStore& S, const Workspace& WS, bool secant) {
 // springs, the bars and the bond.
 void unchangingStiffness(ModelStore& S, const Workspace& WS) {
     solidStiffness(S, WS);
-    beamStiffness(S);
+    beamStiffness(S, WS);
 }
 
 }  // namespace
