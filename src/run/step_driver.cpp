@@ -41,8 +41,9 @@ void clearGlobalMatrix(ModelStore& S) {
 // assembled with the beam), the softening families (secant: with the secant
 // stiffness of their current state), the beam and its ties.
 void solidStiffness(ModelStore& S, const Workspace& WS) {
+    HexStiffWork W;
     for (int e = 1; e <= S.NEL; ++e)
-        if (S.ISURF(e) == 0) STIF8(S, e, WS.geometry);
+        if (S.ISURF(e) == 0) STIF8(S, e, WS.geometry, W);
 }
 
 void softeningStiffness(ModelStore& S, bool secant) {

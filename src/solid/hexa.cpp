@@ -313,6 +313,10 @@ void hexStiffness(const ModelStore& S, int e, const HexGeometry& G, HexStiffWork
 
 void STIF8(ModelStore& S, int e, const HexGeometry& G) {
     HexStiffWork W;
+    STIF8(S, e, G, W);
+}
+
+void STIF8(ModelStore& S, int e, const HexGeometry& G, HexStiffWork& W) {
     hexStiffness(S, e, G, W);
     scatterSolid(S, e, W.EKE);
 }

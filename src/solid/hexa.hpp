@@ -103,6 +103,9 @@ void hexStiffness(const ModelStore& S, int e, const HexGeometry& G, HexStiffWork
 // The stiffness of solid element e into the global matrix at its dofs.
 void STIF8(ModelStore& S, int e, const HexRule& R);
 void STIF8(ModelStore& S, int e, const HexGeometry& G);
+// The same with the caller's scratch W, which hexStiffness overwrites whole:
+// one for all the elements of an assembly instead of one zeroed for each.
+void STIF8(ModelStore& S, int e, const HexGeometry& G, HexStiffWork& W);
 // The internal forces of solid element e in a pass: at every point the
 // strain increment, the stress increment added to SIG, and B^T SIG DETJ
 // into FIDOF.

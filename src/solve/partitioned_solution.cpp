@@ -78,17 +78,17 @@ void couplingSparse(const ModelStore& S, CalmatWork& W, bool reactions) {
         for (int p = cs[static_cast<std::size_t>(j) - 1]; p < cs[static_cast<std::size_t>(j)]; ++p)
             f(ri[static_cast<std::size_t>(p)] + 1, v[static_cast<std::size_t>(p)]);
     };
+    // The free rows of a column come first and its restrained rows last
+    // (rows ascending): each product visits only the rows it needs.
     if (!reactions) {
         for (int c = F + 1; c <= N; ++c) {
             const double u = W.UR(c - F);
-            column(c, [&](int r, double k) {
-                if (r <= F) W.KUR(r) += k * u;
-            });
+            for (int p = cs[static_cast<std::size_t>(c) - 1];
+                 p < cs[static_cast<std::size_t>(c)] && ri[static_cast<std::size_t>(p)] < F; ++p)
+                W.KUR(ri[static_cast<std::size_t>(p)] + 1) += v[static_cast<std::size_t>(p)] * u;
         }
         return;
     }
-    // The restrained rows of a free column are its last entries (rows
-    // ascending): only those are visited, from the first of them on.
     for (int j = 1; j <= F; ++j) {
         const double x = W.BF(j);
         const int begin = cs[static_cast<std::size_t>(j) - 1];
