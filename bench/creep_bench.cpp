@@ -51,6 +51,8 @@ struct Result {
     double wall = 0.0;    // wall seconds of a step
     double factor = 0.0, assembly = 0.0, forces = 0.0;  // wall seconds of the step's stages
     int nodes = 0;
+    int factorisations = 0;      // numerical factorisations of the run
+    long long iterations = 0;    // iterations of the solves preconditioned with an earlier factor
 };
 
 // Processor time of this process: the machine's other work barely moves it.
@@ -102,6 +104,8 @@ Result run(int steps, bool creep) {
     }
     ts::io::flushAll();
     r.nodes = S.NNODE + S.NSNODE + S.NBNODE;
+    r.factorisations = WS.factors.factorisations;
+    r.iterations = WS.factors.iterations;
     return r;
 }
 
@@ -153,8 +157,9 @@ int main(int argc, char** argv) {
             }
             nodes = r.nodes;
             std::fprintf(stderr, "round %d %s creep: %.3f processor s per step (%.3f s wall: factorisation %.3f, assembly %.3f, "
-                         "forces %.3f, creep stages %.3f), %.1f passes\n",
-                         k, creep ? "with" : "without", r.step, r.wall, r.factor, r.assembly, r.forces, r.creep, r.passes);
+                         "forces %.3f, creep stages %.3f), %.1f passes, %d factorisations, %lld iterations on an earlier factor\n",
+                         k, creep ? "with" : "without", r.step, r.wall, r.factor, r.assembly, r.forces, r.creep, r.passes,
+                         r.factorisations, r.iterations);
         }
     }
     const double a = *std::min_element(off.begin(), off.end()), b = *std::min_element(on.begin(), on.end());

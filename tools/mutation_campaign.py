@@ -75,6 +75,8 @@ SEEDS = [
     ("reopenbars", "tests/data/input/reopening", "reopenbars", 3),
 ]
 INPUT_EXTS = (".cpi", ".cm", ".bar", ".par")
+# a refusal that names the line or lines of its fault
+NAMES_LINE = re.compile(r"lines? \d+")
 
 
 # ------------------------------------------------------------ reading numbers
@@ -107,7 +109,7 @@ def read_real(text, decimals):
         exp = int(e1 if e1 is not None else (e2 if e2 is not None else 0))
         value = mant * 10.0 ** exp if abs(exp) < 400 else (math.inf if exp > 0 and mant else 0.0)
     except OverflowError:
-        value = math.inf
+        value = math.inf if mant else 0.0
     return -value if sign == "-" else value
 
 
@@ -543,7 +545,7 @@ def stress_campaign(args, rng, out):
                                                          for c in changes], "class": cls, "status": status}
         if cls in ("late", "refused", "internal", "sanitizer", "crash"):
             record["message"] = fatal_record(err)[:300]
-        if cls == "refused" and not re.search(r"line \d+", record["message"]) and "ERROR 2" not in err:
+        if cls == "refused" and not NAMES_LINE.search(record["message"]) and "ERROR 2" not in err:
             refusals_without_line += 1
             record["no_line"] = True
         if cls == "late":
@@ -720,7 +722,8 @@ def from_records(path, first=None):
             if first is not None and r["n"] >= first:
                 continue
             stress["counts"][r["class"]] += 1
-            stress["refusals_without_line"] += 1 if r.get("no_line") else 0
+            # records of an earlier version of this script took "lines 60-63" for no line
+            stress["refusals_without_line"] += 1 if r.get("no_line") and not NAMES_LINE.search(r["message"]) else 0
             if r["class"] == "late":
                 msg = r["message"].split(":", 1)[-1].strip()
                 stress["late"][re.sub(r"\s+", " ", re.sub(NUMBER, "N", msg))[:90]] += 1

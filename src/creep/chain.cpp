@@ -1,11 +1,12 @@
 #include "creep/chain.hpp"
 
 #include <cmath>
-#include <vector>
+#include <string>
 
 #include <Eigen/Dense>
 
 #include "creep/model_code.hpp"
+#include "io/fatal.hpp"
 
 namespace ts::creep {
 
@@ -15,6 +16,8 @@ constexpr double FIRST_DECADE = -3.0, LAST_DECADE = 4.0;       // retardation ti
 constexpr double FIRST_SAMPLE = -3.5, LAST_SAMPLE = 4.0;       // durations of the fit
 constexpr int SAMPLES_PER_DECADE = 4;
 constexpr int UNITS_PER_DECADE = 2;
+// the fit's vectors live on the stack: a fit allocates nothing
+constexpr int MAX_SAMPLES = 64;
 
 double unitShape(double d, double tau) { return 1.0 - std::exp(-d / tau); }
 
@@ -29,11 +32,67 @@ bool singleKelvin(const CreepState& C, double& tau) {
     return tau > 0.0;
 }
 
-Eigen::MatrixXd design(const CreepState& C, const std::vector<int>& units) {
-    Eigen::MatrixXd A(C.XI.size(), static_cast<Eigen::Index>(units.size()));
-    for (int i = 1; i <= C.XI.size(); ++i)
-        for (std::size_t k = 0; k < units.size(); ++k) A(i - 1, static_cast<Eigen::Index>(k)) = unitShape(C.XI(i), C.TAU(units[k]));
-    return A;
+// Solves G x = b in place for the n x n symmetric positive definite G
+// (column-major, leading dimension n) by Cholesky; -1, or the first column
+// whose pivot is not positive (a unit whose shape the others already give).
+int solveSmallSpd(double* G, double* x, int n) {
+    for (int j = 0; j < n; ++j) {
+        double d = G[j + n * j];
+        for (int k = 0; k < j; ++k) d -= G[j + n * k] * G[j + n * k];
+        if (!(d > 0.0)) return j;
+        d = std::sqrt(d);
+        G[j + n * j] = d;
+        for (int i = j + 1; i < n; ++i) {
+            double s = G[i + n * j];
+            for (int k = 0; k < j; ++k) s -= G[i + n * k] * G[j + n * k];
+            G[i + n * j] = s / d;
+        }
+    }
+    for (int i = 0; i < n; ++i) {  // L y = b
+        double s = x[i];
+        for (int k = 0; k < i; ++k) s -= G[i + n * k] * x[k];
+        x[i] = s / G[i + n * i];
+    }
+    for (int i = n - 1; i >= 0; --i) {  // L^T x = y
+        double s = x[i];
+        for (int k = i + 1; k < n; ++k) s -= G[k + n * i] * x[k];
+        x[i] = s / G[i + n * i];
+    }
+    return -1;
+}
+
+// Least squares of the kept units alone (keep[m - 1]) against the samples,
+// from the normal equations restricted to them (GRAM, and SHAPE y in b),
+// dropping every unit that comes out negative and fitting the rest again
+// until none is; the dropped units get zero.
+void fitNonNegative(const CreepState& C, const double* b, bool* keep, Vec<double>& a) {
+    int units[MAX_UNITS];
+    double G[MAX_UNITS * MAX_UNITS], x[MAX_UNITS];
+    for (;;) {
+        int n = 0;
+        for (int m = 1; m <= C.NU; ++m)
+            if (keep[m - 1]) units[n++] = m;
+        a.clear(C.NU);
+        if (n == 0) return;
+        for (int k = 0; k < n; ++k) {
+            x[k] = b[units[k] - 1];
+            for (int l = 0; l < n; ++l) G[k + n * l] = C.GRAM(units[k], units[l]);
+        }
+        const int dependent = solveSmallSpd(G, x, n);
+        if (dependent >= 0) {  // the others carry its shape
+            keep[units[dependent] - 1] = false;
+            continue;
+        }
+        bool negative = false;
+        for (int k = 0; k < n; ++k)
+            if (x[k] < 0.0) {
+                keep[units[k] - 1] = false;
+                negative = true;
+            }
+        if (negative) continue;
+        for (int k = 0; k < n; ++k) a(units[k]) = x[k];
+        return;
+    }
 }
 
 }  // namespace
@@ -52,13 +111,24 @@ void setUpChain(CreepState& C) {
         C.TAU.resize(C.NU);
         for (int m = 1; m <= C.NU; ++m) C.TAU(m) = std::pow(10.0, FIRST_DECADE + (m - 1) / double(UNITS_PER_DECADE));
     }
-    std::vector<int> all;
-    for (int m = 1; m <= C.NU; ++m) all.push_back(m);
-    const Eigen::MatrixXd A = design(C, all);
+    if (nxi > MAX_SAMPLES || C.NU > MAX_UNITS)
+        internalError("the creep chain's fit takes at most " + std::to_string(MAX_SAMPLES) + " durations and " +
+                      std::to_string(MAX_UNITS) + " units");
+    Eigen::MatrixXd A(nxi, C.NU);
+    for (int i = 1; i <= nxi; ++i)
+        for (int m = 1; m <= C.NU; ++m) A(i - 1, m - 1) = unitShape(C.XI(i), C.TAU(m));
     const Eigen::MatrixXd P = (A.transpose() * A).ldlt().solve(A.transpose());
+    const Eigen::MatrixXd G = A.transpose() * A;
     C.FIT.resize(C.NU, nxi);
-    for (int m = 1; m <= C.NU; ++m)
-        for (int i = 1; i <= nxi; ++i) C.FIT(m, i) = P(m - 1, i - 1);
+    C.SHAPE.resize(C.NU, nxi);
+    C.GRAM.resize(C.NU, C.NU);
+    for (int m = 1; m <= C.NU; ++m) {
+        for (int i = 1; i <= nxi; ++i) {
+            C.FIT(m, i) = P(m - 1, i - 1);
+            C.SHAPE(m, i) = A(i - 1, m - 1);
+        }
+        for (int l = 1; l <= C.NU; ++l) C.GRAM(m, l) = G(m - 1, l - 1);
+    }
 }
 
 void fitChain(const CreepState& C, const LiftCreep& c, double t, Vec<double>& a) {
@@ -69,39 +139,26 @@ void fitChain(const CreepState& C, const LiftCreep& c, double t, Vec<double>& a)
         a(1) = 1.0 / c.unitModulus;
         return;
     }
-    const int nxi = C.XI.size();
-    // the samples on the stack: a fit allocates nothing on its usual path
-    double y[64];
+    const int nxi = C.XI.size(), nu = C.NU;
+    double y[MAX_SAMPLES];
     creepCompliances(c, t, C.XI.data(), nxi, y);
-    bool negative = false;
-    for (int m = 1; m <= C.NU; ++m) {
-        double s = 0.0;
-        for (int i = 1; i <= nxi; ++i) s += C.FIT(m, i) * y[i - 1];
-        a(m) = s;
-        negative = negative || s < 0.0;
+    // a = FIT y, over the operator's columns as they lie in memory
+    double s[MAX_UNITS] = {};
+    const double* fit = &C.FIT(1, 1);
+    for (int i = 0; i < nxi; ++i)
+        for (int m = 0; m < nu; ++m) s[m] += fit[m + nu * i] * y[i];
+    bool keep[MAX_UNITS], negative = false;
+    for (int m = 1; m <= nu; ++m) {
+        a(m) = s[m - 1];
+        keep[m - 1] = s[m - 1] >= 0.0;
+        negative = negative || s[m - 1] < 0.0;
     }
     if (!negative) return;
-    // Drop the units with negative compliance and fit the rest again, until
-    // none is negative.
-    std::vector<int> units;
-    for (int m = 1; m <= C.NU; ++m)
-        if (a(m) >= 0.0) units.push_back(m);
-    Eigen::VectorXd Y(nxi);
-    for (int i = 0; i < nxi; ++i) Y(i) = y[i];
-    while (!units.empty()) {
-        const Eigen::MatrixXd A = design(C, units);
-        const Eigen::VectorXd x = (A.transpose() * A).ldlt().solve(A.transpose() * Y);
-        std::vector<int> kept;
-        for (std::size_t k = 0; k < units.size(); ++k)
-            if (x(static_cast<Eigen::Index>(k)) >= 0.0) kept.push_back(units[k]);
-        if (kept.size() == units.size()) {
-            a.clear(C.NU);
-            for (std::size_t k = 0; k < units.size(); ++k) a(units[k]) = x(static_cast<Eigen::Index>(k));
-            return;
-        }
-        units = kept;
-    }
-    a.clear(C.NU);
+    double b[MAX_UNITS] = {};
+    const double* shape = &C.SHAPE(1, 1);
+    for (int i = 0; i < nxi; ++i)
+        for (int m = 0; m < nu; ++m) b[m] += shape[m + nu * i] * y[i];
+    fitNonNegative(C, b, keep, a);
 }
 
 double chainCompliance(const CreepState& C, const Vec<double>& a, double d) {

@@ -34,7 +34,7 @@ void advanceAges(ModelStore& S) {
     CreepState& C = S.CREEP;
     const double dt = S.TIMES(S.ITS + 1) - S.TIMES(S.ITS);
     for (int e = 1; e <= S.NEL; ++e) {
-        const int g = elementLift(S, e);
+        const int g = C.LIFT(e);
         const double start = C.creep ? C.LIFTC(g).initialAge : C.LIFTS(g).initialAge;
         if (!placedByEnd(S, g)) {
             C.AGEP(e) = -1.0;
@@ -50,7 +50,7 @@ void shrinkageIncrements(ModelStore& S) {
     for (int e = 1; e <= S.NEL; ++e) {
         C.DESH(e) = 0.0;
         if (!C.shrinkage || C.AGEP(e) < 0.0) continue;
-        const LiftShrinkage& s = C.LIFTS(elementLift(S, e));
+        const LiftShrinkage& s = C.LIFTS(C.LIFT(e));
         C.DESH(e) = autogenousShrinkage(s, C.AGEP(e)) - autogenousShrinkage(s, C.AGE(e));
     }
 }
@@ -65,28 +65,41 @@ double midStepModulus(const ModelStore& S, int g, double end) {
 }
 
 // The chain at mid-step, the incremental modulus and the creep strain
-// increment of the hidden strains as they stand.
+// increment of the hidden strains as they stand.  The point loops run over
+// the arrays as they lie in memory (a point's six components, then its
+// units): they are the stage's bulk.
 void creepIncrements(ModelStore& S) {
     CreepState& C = S.CREEP;
+    const int nu = C.NU;
     Vec<double> a;
+    double released[MAX_UNITS];  // 1 - beta of every unit
+    for (int m = 1; m <= nu; ++m) released[m - 1] = 1.0 - C.BETA(m);
     for (int e = 1; e <= S.NEL; ++e) {
-        const int g = elementLift(S, e);
+        const int g = C.LIFT(e);
         const bool creeps = C.creep && C.AGEP(e) >= 0.0 && C.LIFTC(g).model != LiftCreep::Model::None;
         if (creeps) {
             fitChain(C, C.LIFTC(g), 0.5 * (C.AGE(e) + C.AGEP(e)), a);
-            for (int m = 1; m <= C.NU; ++m) C.INVE(m, e) = a(m);
+            for (int m = 1; m <= nu; ++m) C.INVE(m, e) = a(m);
             S.EMOD(e) = incrementalModulus(midStepModulus(S, g, S.EMOD(e)), a, C.LAMBDA);
         } else {
-            for (int m = 1; m <= C.NU; ++m) C.INVE(m, e) = 0.0;
+            for (int m = 1; m <= nu; ++m) C.INVE(m, e) = 0.0;
         }
         C.EINC(e) = S.EMOD(e);
+        const double shrink = C.DESH(e);
         for (int p = 1; p <= 8; ++p) {
             const int q = point(e, p);
-            for (int i = 1; i <= 6; ++i) {
-                double d = 0.0;
-                for (int m = 1; m <= C.NU; ++m) d += (1.0 - C.BETA(m)) * C.GAM(i, m, q);
-                C.DFREE(i, q) = d + (i <= 3 ? C.DESH(e) : 0.0);
-                C.SIG0(i, q) = S.SIG(i, p, e);
+            double d[6] = {};
+            if (nu > 0) {
+                const double* gam = &C.GAM(1, 1, q);
+                for (int m = 0; m < nu; ++m)
+                    for (int i = 0; i < 6; ++i) d[i] += released[m] * gam[6 * m + i];
+            }
+            double* df = &C.DFREE(1, q);
+            double* s0 = &C.SIG0(1, q);
+            const double* sig = &S.SIG(1, p, e);
+            for (int i = 0; i < 6; ++i) {
+                df[i] = d[i] + (i < 3 ? shrink : 0.0);
+                s0[i] = sig[i];
             }
         }
     }
@@ -110,13 +123,6 @@ void sectionMeans(ModelStore& S) {
 
 }  // namespace
 
-int elementLift(const ModelStore& S, int e) {
-    const int k = (e - 1) % S.IELS + 1;
-    for (int g = 1; g <= S.NGRP; ++g)
-        if (k >= groupFirst(S, g) && k <= groupLast(S, g)) return g;
-    return S.NGRP;
-}
-
 void startCreep(ModelStore& S) {
     CreepState& C = S.CREEP;
     // the solid elements of every step: the layers times the section's elements
@@ -129,6 +135,14 @@ void startCreep(ModelStore& S) {
     }
     for (Vec<double>* v : {&C.AGE, &C.AGEP, &C.EINC, &C.ESH, &C.DESH}) v->resize(records);
     C.AGE.fill(-1.0);
+    // the layers repeat the section's elements: IELS = IGLST(NGRP) in every step
+    C.LIFT.resize(records);
+    for (int e = 1; e <= records; ++e) {
+        const int k = (e - 1) % S.IGLST(S.NGRP) + 1;
+        C.LIFT(e) = S.NGRP;
+        for (int g = S.NGRP; g >= 1; --g)
+            if (k >= groupFirst(S, g) && k <= groupLast(S, g)) C.LIFT(e) = g;
+    }
     C.INVE.resize(C.NU, records);
     C.GAM.resize(6, C.NU, points);
     for (Mat<double>* m : {&C.DFREE, &C.ECR, &C.SIG0}) m->resize(6, points);
@@ -157,19 +171,28 @@ void prepareCreepStep(ModelStore& S) {
 void commitCreepStep(ModelStore& S) {
     const auto t0 = std::chrono::steady_clock::now();
     CreepState& C = S.CREEP;
+    const int nu = C.NU;
+    double w[MAX_UNITS];  // lambda a of every unit of the element
     for (int e = 1; e <= S.NEL; ++e) {
+        for (int m = 1; m <= nu; ++m) w[m - 1] = C.LAMBDA(m) * C.INVE(m, e);
+        const double shrink = C.DESH(e);
         for (int p = 1; p <= 8; ++p) {
             const int q = point(e, p);
+            const double* sig = &S.SIG(1, p, e);
+            const double* s0 = &C.SIG0(1, q);
+            const double* df = &C.DFREE(1, q);
+            double* ecr = &C.ECR(1, q);
             double ds[6], u[6];
-            for (int i = 1; i <= 6; ++i) {
-                ds[i - 1] = S.SIG(i, p, e) - C.SIG0(i, q);
-                C.ECR(i, q) += C.DFREE(i, q) - (i <= 3 ? C.DESH(e) : 0.0);
+            for (int i = 0; i < 6; ++i) {
+                ds[i] = sig[i] - s0[i];
+                ecr[i] += df[i] - (i < 3 ? shrink : 0.0);
             }
-            if (C.NU == 0) continue;
+            if (nu == 0) continue;
             unitCompliance(S.PRAT(e), ds, u);
-            for (int m = 1; m <= C.NU; ++m) {
-                const double w = C.LAMBDA(m) * C.INVE(m, e);
-                for (int i = 1; i <= 6; ++i) C.GAM(i, m, q) = C.BETA(m) * C.GAM(i, m, q) + w * u[i - 1];
+            double* gam = &C.GAM(1, 1, q);
+            for (int m = 0; m < nu; ++m) {
+                const double beta = C.BETA(m + 1);
+                for (int i = 0; i < 6; ++i) gam[6 * m + i] = beta * gam[6 * m + i] + w[m] * u[i];
             }
         }
         C.ESH(e) += C.DESH(e);

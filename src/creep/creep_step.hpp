@@ -24,7 +24,4 @@ void prepareCreepStep(ModelStore& S);
 // its start (the automatic iteration) finds them as they were.
 void commitCreepStep(ModelStore& S);
 
-// Lift (group) of solid element e.
-int elementLift(const ModelStore& S, int e);
-
 }  // namespace ts::creep

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "input/section_mesh.hpp"
 #include "io/fatal.hpp"
 #include "model/section.hpp"
 
@@ -123,14 +124,14 @@ void lengthSlips(const ModelStore& S, const FileSet& F, TypoList& list) {
         }
     }
     if (F.cm) {
-        // node i on line 3 + i, XS in columns 11-20, YS in 21-30
+        // XS in columns 11-20, YS in 21-30 of the node's line
         for (int i = 1; i <= S.NPT; ++i) {
             const double xy[2] = {S.XS(i), S.YS(i)};
             for (int c = 0; c < 2; ++c) {
                 const std::string why = sizeSlip(xy[c], size);
                 if (why.empty()) continue;
                 io::FieldRead r;
-                r.line = 3 + i;
+                r.line = input::sectionNodeLine(i);
                 r.col = 10 + 10 * static_cast<std::size_t>(c);
                 r.width = 10;
                 r.text = F.cm->fieldText(r.line, r.col, r.width);

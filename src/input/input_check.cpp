@@ -10,6 +10,7 @@
 
 #include "input/input_errors.hpp"
 #include "input/input_rules.hpp"
+#include "input/section_mesh.hpp"
 #include "input/rdinp.hpp"
 #include "input/step_arithmetic.hpp"
 
@@ -71,9 +72,7 @@ void checkModelSize(const ModelStore& S, const std::string& par) {
     requireAtMost(par, "bar elements NSS*NLAY" + from, nss * nlay, S.SIZE.bars, "bar elements");
 }
 
-// The line of element record k of the section mesh (block 4, after the two
-// title lines, the counts and the NPT node lines).
-int elementLine(const ModelStore& S, int k) { return 3 + S.NPT + k; }
+int elementLine(const ModelStore& S, int k) { return input::sectionElementLine(S.NPT, k); }
 
 // Every corner of every element record is a node of the section.
 void checkNodeNumbers(const ModelStore& S, const std::string& cm) {
@@ -144,7 +143,7 @@ void checkNodesUsed(const ModelStore& S, const std::string& cm) {
         for (int c = 1; c <= 4; ++c) used[static_cast<std::size_t>(S.KON(c, k))] = true;
     for (int i = 1; i <= S.NPT; ++i) {
         if (!used[static_cast<std::size_t>(i)]) {
-            reject(cm + ", line " + num(3 + i), "section node " + num(i) + " is a corner of no element of the "
+            reject(cm + ", line " + num(input::sectionNodeLine(i)), "section node " + num(i) + " is a corner of no element of the "
                                                     "model (elements 1.." + num(iels) +
                                                     "); every node needs an element");
         }

@@ -195,8 +195,6 @@ void checkModulus(ModelStore& S, const io::InputFile& cpi, int g, int k) {
     if (S.ETAB(g, k) > span.largestModulus) {
         span.largestModulus = S.ETAB(g, k);
         span.modulusLine = cpi.lineNumber();
-        span.modulusGroup = g;
-        span.modulusTime = k;
     }
     if (S.ETAB(g, k) < 0.0) {
         refuseInBlock(cpi, atColumns(cpi, 6, 15), "ETAB(" + num(g) + ", " + num(k) + ") = " + show(S.ETAB(g, k)) +
@@ -284,7 +282,8 @@ void checkPoisson(const ModelStore& S, const io::InputFile& par, const Vec<int>&
     }
 }
 
-void checkBarProperties(const ModelStore& S, const io::InputFile& par, const Vec<int>& valueLine) {
+void checkBarProperties(const ModelStore& S, const io::InputFile& par) {
+    const Vec<int>& valueLine = S.BONDLINE;
     const long long elements = static_cast<long long>(std::max(S.NSS, 0)) * std::max(S.NLAY, 0);
     for (int s = 1; s <= std::min<long long>(elements, valueLine.size()); ++s) {
         const int b = (s - 1) % S.NSS + 1, layer = (s - 1) / S.NSS + 1;

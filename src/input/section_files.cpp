@@ -134,8 +134,6 @@ void readExtrusionFile(ModelStore& S, io::InputFile& par) {
     // element capacity is rejected before it is written.
     par.setBlock("the bar ranges b1, b2 (2I5) and properties (6F10.3), until b2 >= NSS = " +
                  std::to_string(S.NSS));
-    Vec<int> valueLine;  // where the properties of each bar element were set
-    valueLine.resize(S.SIZE.bars);
     int b2 = 0;
     do {
         int b1 = 0;
@@ -165,11 +163,11 @@ void readExtrusionFile(ModelStore& S, io::InputFile& par) {
                 S.ALPB(e) = p[3];
                 S.RSLP2(e) = p[4];
                 S.RSLP3(e) = p[5];
-                valueLine(e) = par.lineNumber();
+                S.BONDLINE(e) = par.lineNumber();
             }
         }
     } while (b2 < S.NSS);
-    input::checkBarProperties(S, par, valueLine);
+    input::checkBarProperties(S, par);
     par.setBlock("");
 }
 

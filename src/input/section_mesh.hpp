@@ -24,6 +24,10 @@ struct SectionElement {
 };
 
 // Node n (1-based) is XS[n - 1], YS[n - 1]; element record k is element[k - 1].
+// Node n stands on line 3 + n: after the 2 title lines and the counts;
+// element record k after the npt node lines.
+inline int sectionNodeLine(int n) { return 3 + n; }
+inline int sectionElementLine(int npt, int k) { return sectionNodeLine(npt) + k; }
 struct SectionMesh {
     std::vector<double> XS, YS;
     std::vector<SectionElement> element;

@@ -10,6 +10,7 @@
 
 #include "input/input_errors.hpp"
 #include "input/input_rules.hpp"
+#include "input/section_mesh.hpp"
 #include "linalg/dense_lu.hpp"
 #include "model/step_model.hpp"
 
@@ -89,7 +90,13 @@ struct Places {
     std::string cpi, cm, par;
     std::string thk, es, alpha, modulus, factor, pkn;
     // the element record of section element k, with or without its columns
-    std::string element(const ModelStore& S, int k) const { return cm + ", line " + num(3 + S.NPT + k); }
+    std::string element(const ModelStore& S, int k) const { return cm + ", line " + num(input::sectionElementLine(S.NPT, k)); }
+    // the slip s1 and peak bond stress, whose quotient is the bond's
+    // stiffness, on the property line of bar element s's range
+    std::string bond(const ModelStore& S, int s) const {
+        const int line = s >= 1 && s <= S.BONDLINE.size() ? S.BONDLINE(s) : 0;
+        return par + (line > 0 ? ", line " + num(line) : ", the bar properties") + ", columns 11-30";
+    }
 };
 
 // The model as a step forms it, measured once over the section elements
@@ -355,8 +362,7 @@ void checkSoftestTerms(const ModelStore& S, const FileSet& F, const Measures& M,
         const std::string barAt =
             S.ES > kLargeModulus ? P.es : placeOf(F.bar, &S.BA(std::max(barStiffest, 1)), F.base + ".bar");
         const std::string where = byModulus ? placeOf(F.cpi, &S.ETAB(softG, softK), P.cpi)
-                                  : byBond  ? placeOf(F.par, &S.SLIP1(std::max(bondStiffest, 1)),
-                                                      P.par + ", the slip s1 of the bar properties, columns 11-20")
+                                  : byBond  ? P.bond(S, bondStiffest)
                                   : byBar   ? barAt
                                   : byHexahedron && !M.softestByLayer ? P.element(S, M.softestElement)
                                                                       : P.thk;

@@ -43,8 +43,11 @@ struct CreepState {
     Vec<double> TAU;            // retardation times [days]
     Vec<double> XI;             // load durations the fit samples [days]
     Mat<double> FIT;            // (NU, NXI): unit compliances = FIT * creep compliances at XI
+    Mat<double> SHAPE;          // (NU, NXI): the units' creep shapes 1 - exp(-XI/TAU) at the durations
+    Mat<double> GRAM;           // (NU, NU): SHAPE SHAPE^T, the normal matrix of the fit
 
     // per solid element
+    Vec<int> LIFT;              // lift (group) of the element, which never changes
     Vec<double> AGE;            // temperature-adjusted age at the end of the last step [days]; < 0 not placed
     Vec<double> AGEP;           // the same at the end of the step being solved
     Vec<double> EINC;           // incremental modulus of the step [MPa]

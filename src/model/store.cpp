@@ -104,6 +104,7 @@ void sizeStore(ModelStore& S, const ModelSize& z) {
     S.IGLST.resize(z.groups);
     for (Vec<double>* v : {&S.BX, &S.BY, &S.BA, &S.FYBAR, &S.ALPB, &S.SLIP1, &S.RSLP2, &S.RSLP3, &S.TAUMX})
         v->resize(z.bars);
+    S.BONDLINE.resize(z.bars);
     S.PRG.resize(z.groups);
 
     // model of the step

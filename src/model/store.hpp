@@ -72,6 +72,7 @@ struct ModelStore {
     Vec<double> RSLP2;   //   s2 / s1
     Vec<double> RSLP3;   //   s3 / s1
     Vec<double> TAUMX;   //   peak bond stress
+    Vec<int> BONDLINE;   //   the line of the bar property file that set it (0: none did)
     // What the input stage saw of the temperature history (which goes to
     // the history file, not the store) and of the moduli, for the checks
     // of a step's arithmetic across the files.
@@ -79,7 +80,7 @@ struct ModelStore {
         double lowest = 0.0, highest = 0.0;  // temperatures of every time point
         bool any = false;
         double largestModulus = 0.0;         // ETAB, with where it was read
-        int modulusLine = 0, modulusGroup = 0, modulusTime = 0;
+        int modulusLine = 0;
     } SPAN;
 
     // ---------------------------------------------------------- model of the step

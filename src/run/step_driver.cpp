@@ -160,10 +160,11 @@ void writeNotConverged(double conv) {
 
 // The nodal forces of the step's creep and shrinkage strains, by equation;
 // the forces at tied faces go to their beam node as the internal forces do.
-void freeStrainLoads(ModelStore& S, const Workspace& WS) {
+void freeStrainLoads(ModelStore& S, Workspace& WS) {
     const Clock::time_point t0 = Clock::now();
     S.FIDOF.clear(S.NDOF);
-    for (int e = 1; e <= S.NEL; ++e) hexFreeStrainForces(S, e, WS.rule);
+    WS.geometry.update(S, WS.rule);
+    for (int e = 1; e <= S.NEL; ++e) hexFreeStrainForces(S, e, WS.geometry);
     if (S.IBMFAM != 0) TIEFT(S);
     S.CREEP.FFREE.clear(S.NEQ);
     for (int k = 1; k <= S.NDOF; ++k)

@@ -7,7 +7,9 @@
 namespace ts {
 
 // Adds the forces of the step's creep and shrinkage strain increments
-// (S.CREEP.DFREE) of solid element e, at its modulus EMOD(e), into FIDOF.
-void hexFreeStrainForces(ModelStore& S, int e, const HexRule& R);
+// (S.CREEP.DFREE) of solid element e, at its modulus EMOD(e), into FIDOF;
+// the shape derivatives from the kept geometry G (updated for the current
+// coordinates), as the stiffness and the internal forces take them.
+void hexFreeStrainForces(ModelStore& S, int e, const HexGeometry& G);
 
 }  // namespace ts

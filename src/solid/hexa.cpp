@@ -519,4 +519,19 @@ void FINT8(int e, const Vec6& SIGN, const HexPoint& P, ModelStore& S) {
     addNodeForces(e, SIGN, d, P.DETJ, S);
 }
 
+// The sum of the FINT8 above with the derivatives read from the kept
+// geometry in place of B (kept apart: the one above is the solids' hot loop
+// in every pass and stays as it is).
+void FINT8(int e, int g, const Vec6& SIGN, const HexGeometry& G, ModelStore& S) {
+    const double* d = &G.DN(1, g, e);  // the point's 25 entries lie together: 24 derivatives, DETJ
+    const double J = d[24];
+    for (int a = 1; a <= 8; ++a) {
+        const int n = S.ICON(a, e);
+        const double dx = d[3 * a - 3], dy = d[3 * a - 2], dz = d[3 * a - 1];
+        S.FIDOF(3 * (n - 1) + 1) += dx * SIGN(1) * J + dy * SIGN(4) * J + dz * SIGN(6) * J;
+        S.FIDOF(3 * (n - 1) + 2) += dy * SIGN(2) * J + dx * SIGN(4) * J + dz * SIGN(5) * J;
+        S.FIDOF(3 * (n - 1) + 3) += dz * SIGN(3) * J + dy * SIGN(5) * J + dx * SIGN(6) * J;
+    }
+}
+
 }  // namespace ts

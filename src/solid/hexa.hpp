@@ -122,5 +122,7 @@ void STRN8(int e, int g, const ModelStore& S, const HexPoint& P, const HexRule& 
 void STRS8(int e, const ModelStore& S, const Vec6& DEPS, Vec6& DSIG);
 // Adds the point's internal forces B^T * SIGN * DETJ into FIDOF.
 void FINT8(int e, const Vec6& SIGN, const HexPoint& P, ModelStore& S);
+// The same from point g's entries of the kept geometry, without forming B.
+void FINT8(int e, int g, const Vec6& SIGN, const HexGeometry& G, ModelStore& S);
 
 }  // namespace ts

@@ -101,7 +101,7 @@ void writeTable(const Study& s, const std::vector<Row>& rows, const fs::path& fi
 std::string where(const CaseResult& r) {
     const std::string verdict = figure(r, "cracking") == "1" ? ", cracking" : "";
     if (figure(r, "crack_index").empty()) return "no concrete in tension" + verdict;
-    return "I = " + figure(r, "crack_index") + " on day " + figure(r, "crack_index_day") + " at " +
+    return "I = " + g(indexOf(r), "%.3f") + " on day " + figure(r, "crack_index_day") + " at " +
            figure(r, "crack_index_where") + ", lift " + figure(r, "crack_index_lift") + verdict;
 }
 

@@ -53,7 +53,9 @@ std::vector<PathStep> memberKey(const KeyTable& t, std::string_view field, const
     auto path = parseKeyPath(key);
     if (!path) t.fail(field, "\"" + key + "\" is not a key path such as concrete.ft28 or lift[2].placing_day");
     const std::string fault = keyPathFault(s.member, *path);
-    if (!fault.empty()) t.fail(field, "key " + key + ": " + fault + " (" + s.memberPath + ")");
+    // a [set] field is named by its key path already; a grid's or a draw's holds it as its value
+    const bool named = field.size() >= key.size() && field.substr(field.size() - key.size()) == key;
+    if (!fault.empty()) t.fail(field, (named ? "" : "\"" + key + "\": ") + fault + " (" + s.memberPath + ")");
     return *path;
 }
 

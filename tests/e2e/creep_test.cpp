@@ -10,6 +10,7 @@
 
 #include "e2e/case_files.hpp"
 #include "support/csv_rows.hpp"
+#include "support/model_code_reference.hpp"
 
 namespace {
 
@@ -179,10 +180,8 @@ TEST(Creep, AgeingRelaxationFollowsTheVolterraSolutionOfTheCompliance) {
 namespace {
 
 // Autogenous shrinkage of fcm 38 and cement N after the Model Code, at the
-// age t (days at 20 degrees), written here again.
-double autogenous(double t) {
-    return -700.0 * std::pow(3.8 / 9.8, 2.5) * 1e-6 * (1.0 - std::exp(-0.2 * std::sqrt(t)));
-}
+// age t (days at 20 degrees).
+double autogenous(double t) { return ts::test_support::autogenousShrinkage(38.0, 700.0, t); }
 
 // A member at 20 degrees from its placing at day 0 to day 28, without creep:
 // held (load factors 1) it carries -E eps_cas; free (0) it shortens by
@@ -201,7 +200,7 @@ TEST(Shrinkage, RestrainedCarriesMinusEEpsAndFreeShortensByEpsL) {
         ASSERT_EQ(rows.size(), times.size() - 1);
         for (const auto& row : rows) {
             const double day = csvNumber(row, "day");
-            const double eps = autogenous(day * std::exp(13.65 - 4000.0 / 293.0));
+            const double eps = autogenous(ts::test_support::adjustedAge(day, 20.0));
             EXPECT_NEAR(csvNumber(row, "shrinkage_strain"), eps, 1e-12) << day;
             EXPECT_EQ(csvNumber(row, "creep_strain"), 0.0);
             if (load > 0.5) {

@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     replaceLine(".par", "   400.000  0.000600    10.000     0.400     1.000     1.670",
                                 "   400.000  1.0E-200    10.000     0.400     1.000     1.670"),
-                    "late\\.par, the slip s1 of the bar properties, columns 11-20: .* lost when the two are summed"},
+                    "late\\.par, line 7, columns 11-30: .* lost when the two are summed"},
         LateFailure{"time_point_1e30", {}, replaceLine(".cpi", "    3     2.000", "    3    1.0E30"),
                     "late\\.cpi, line \\d+, columns 6-15: TIMES\\(3\\) = 1e\\+30 days does not fit .* the result "
                     "files head the block of step 2"}),

@@ -42,6 +42,9 @@ struct Mistake {
     const char* message;                                   // regular expression, standard error
 };
 
+// Shown by name in test listings, not as the bytes of the record.
+void PrintTo(const Mistake& m, std::ostream* os) { *os << m.name; }
+
 const char* const kEarlierFiles[] = {".log", ".dis", ".scs", ".sss", ".nod", ".ele", ".pra", ".tpe"};
 
 class Refused : public ::testing::TestWithParam<Mistake> {};

@@ -11,11 +11,17 @@
 #include <sstream>
 
 #include "member/member_runs.hpp"
+#include "support/csv_rows.hpp"
+#include "support/model_code_reference.hpp"
 #include "support/temp_dir.hpp"
 
 namespace member_test {
 namespace {
 
+using ts::test_support::adjustedAge;
+using ts::test_support::autogenousShrinkage;
+using ts::test_support::csvNumber;
+using ts::test_support::readCsvRows;
 using ts::test_support::TempDir;
 
 // The pictures are left out of these runs: no python is found.
@@ -289,6 +295,105 @@ TEST(MemberPhysics, AFullyRestrainedBlockCooledUniformlyCarriesEAlphaDeltaT) {
         ASSERT_EQ(s.size(), 25u);
         for (double v : s) EXPECT_NEAR(v, sigma, tol) << restraint;
     }
+}
+
+// A lift cast at day 0 at the air's 20 C without heat of hydration, so that
+// its temperature never changes, with the `[shrinkage]` table (and `extra`
+// after it); `s` sets the growth of its modulus with age.
+std::string youngBlock(const std::string& restraint, double s, double air, const std::string& extra) {
+    return R"(part = [{ lift = 1, x = [0.0, 0.4], y = [0.0, 0.4] }]
+boundary = [{ faces = "all", h = 1000.0 }]
+lift = [{ placing_day = 0.0, placing_temperature = 20.0, restraint = )" +
+           restraint + R"( }]
+[section]
+mesh_size = 0.1
+[concrete]
+density = 2400.0
+specific_heat = 1000.0
+conductivity = 2.5
+q_inf = 0.0
+e28 = 30000.0
+ft28 = 2.9
+fc28 = 38.0
+s = )" + std::to_string(s) +
+           R"(
+expansion = 1.0e-5
+[ambient]
+mean = )" + std::to_string(air) +
+           R"(
+[member]
+length = 2.0
+layers = 2
+[time]
+days = [0.0, 1.0, 3.0, 7.0, 14.0, 28.0]
+[analysis]
+iteration = "initial"
+[shrinkage]
+cement = "N"
+)" + extra;
+}
+
+// Autogenous shrinkage through the member file: a young lift whose modulus
+// stays e28 (s of a millionth) at 20 C.  Held (restraint 1) it carries
+// -E eps_cas at its joint; free (0) its tied end moves by -eps_cas L (the
+// member shortens towards its joint face) while its joint carries nothing.
+// eps_cas of fc28 38 and cement N.
+TEST(MemberPhysics, AutogenousShrinkageHeldCarriesMinusEEpsFreeShortensByEpsL) {
+    const double E = 30000.0, L = 2.0;
+    for (const bool held : {true, false}) {
+        TempDir dir("thermrun_shrink_");
+        writeText(dir / "young.toml", youngBlock(held ? "[1.0, 1.0]" : "[0.0, 0.0]", 1.0e-6, 20.0, ""));
+        const RunResult r = thermrunNoPictures(dir.path(), "young.toml");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto rows = readCsvRows(dir / "young.creep.csv");
+        ASSERT_EQ(rows.size(), 5u);
+        for (const auto& row : rows) {
+            const double eps = autogenousShrinkage(38.0, 700.0, adjustedAge(csvNumber(row, "day"), 20.0));
+            EXPECT_NEAR(csvNumber(row, "shrinkage_strain"), eps, 1e-12);  // as printed
+            if (held)
+                EXPECT_NEAR(csvNumber(row, "axial_stress"), -E * eps, 1e-5 * E * std::fabs(eps)) << csvNumber(row, "day");
+            else
+                EXPECT_NEAR(csvNumber(row, "tied_end_displacement"), -eps * L, 1e-5 * std::fabs(eps) * L);
+        }
+        const double eps28 = autogenousShrinkage(38.0, 700.0, adjustedAge(28.0, 20.0));
+        const auto joint = lastJointStresses(dir / "young.joints.csv");
+        ASSERT_EQ(joint.size(), 25u);
+        // free: what is left is the joint's hold on the section's shrinkage
+        // in its own plane, as of a uniform cooling (the block above)
+        for (double v : joint) EXPECT_NEAR(v, held ? -E * eps28 : 0.0, held ? 1e-3 * E * std::fabs(eps28) : 0.002);
+    }
+}
+
+// The member file's `[creep]` and `[shrinkage]` are the classic program's
+// --creep keyword file: thermstress on the classic files thermrun wrote,
+// with the same laws in a keyword file, gives the same result files to the
+// byte.  A young lift that stiffens with age and cools to the air's 15 C.
+TEST(MemberCreep, TheClassicProgramWithTheKeywordFileGivesTheFrontEndsResults) {
+    TempDir front("thermrun_creep_front_"), classic("thermrun_creep_classic_");
+    writeText(front / "young.toml", youngBlock("[1.0, 1.0]", 0.25, 15.0, "[creep]\ncement = \"N\"\n"));
+    const RunResult r = thermrunNoPictures(front.path(), "young.toml");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("creep"), std::string::npos) << r.err;
+    for (const char* ext : {".cm", ".par", ".cpi"}) fs::copy_file(front / (std::string("young") + ext), classic / (std::string("young") + ext));
+    // fcm and E28 as the member file's [concrete] gives them to both tables
+    writeText(classic / "laws.toml", "[creep]\nfcm = 38.0\ne28 = 30000.0\ncement = \"N\"\n[shrinkage]\nfcm = 38.0\ncement = \"N\"\n");
+    const RunResult c = runIn(classic.path(), thermstressProgram(), "young --creep=laws.toml");
+    ASSERT_EQ(c.status, 0) << c.err;
+    for (const char* ext : {".scs", ".sss", ".dis", ".creep.csv", ".joints.csv", ".sum"}) {
+        std::string a = readText(front / (std::string("young") + ext)), b = readText(classic / (std::string("young") + ext));
+        ASSERT_FALSE(a.empty()) << ext;
+        if (std::string(ext) == ".sum") {  // the run times differ
+            a = a.substr(0, a.find("run time"));
+            b = b.substr(0, b.find("run time"));
+        }
+        EXPECT_EQ(a, b) << ext;
+    }
+    EXPECT_EQ(readText(front / "young.console.txt"), c.out);
+    // creep relaxed the cooling's tension: some creep strain, and shrinkage
+    const auto rows = readCsvRows(front / "young.creep.csv");
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_GT(std::fabs(csvNumber(rows.back(), "creep_strain")), 1e-6);
+    EXPECT_LT(csvNumber(rows.back(), "shrinkage_strain"), -1e-5);
 }
 
 TEST(MemberFormulas, AutomaticRestraintAndModelCodeBondAsPublished) {

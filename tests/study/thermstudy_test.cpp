@@ -91,15 +91,15 @@ TEST(StudyFile, AKeyOrValueItCannotUseIsRefusedByFileLineAndKeyBeforeAnyCase) {
     const std::string head = "member = \"block.member.toml\"\n";
     const std::vector<Case> cases = {
         {"unknown key", head + "[[grid]]\nkey = \"concrete.placing_temp\"\nvalues = [20.0]\n",
-         "s.toml, line 3, key grid[1].key: key concrete.placing_temp: the member file has no key placing_temp in concrete"},
+         "s.toml, line 3, key grid[1].key: \"concrete.placing_temp\": the member file has no key placing_temp in concrete"},
         {"a [concrete] value every lift overrides", head + "[[grid]]\nkey = \"concrete.placing_temperature\"\nvalues = [20.0]\n",
-         "s.toml, line 3, key grid[1].key: key concrete.placing_temperature: every lift of the member file takes its own"},
+         "s.toml, line 3, key grid[1].key: \"concrete.placing_temperature\": every lift of the member file takes its own"},
         {"lift the file lacks", head + "\n[[grid]]\nkeys = [\"ambient.mean\", \"lift[3].placing_day\"]\nvalues = [[1, 2]]\n",
-         "s.toml, line 4, key grid[1].keys: key lift[3].placing_day: the member file has 1 lift table, no lift[3]"},
+         "s.toml, line 4, key grid[1].keys: \"lift[3].placing_day\": the member file has 1 lift table, no lift[3]"},
         {"zipped row too short", head + "[[grid]]\nkeys = [\"ambient.mean\", \"concrete.ft28\"]\nvalues = [[1.0, 2.0], [3.0]]\n",
          "s.toml, line 4, key grid[1].values: expected rows of 2 values"},
         {"random key", head + "[[random]]\nkey = \"steel.bogus\"\nlaw = \"normal\"\nmean = 1.0\nsd = 0.1\n[monte_carlo]\nsamples = 3\n",
-         "s.toml, line 3, key random[1].key: key steel.bogus"},
+         "s.toml, line 3, key random[1].key: \"steel.bogus\": the member file has no key bogus in steel"},
         {"law", head + "[[random]]\nkey = \"concrete.ft28\"\nlaw = \"weibull\"\n[monte_carlo]\nsamples = 3\n",
          "s.toml, line 4, key random[1].law"},
         {"lognormal mean", head + "[[random]]\nkey = \"concrete.ft28\"\nlaw = \"lognormal\"\nmean = -1.0\nsd = 0.1\n[monte_carlo]\nsamples = 3\n",
@@ -111,7 +111,7 @@ TEST(StudyFile, AKeyOrValueItCannotUseIsRefusedByFileLineAndKeyBeforeAnyCase) {
         {"figure", head + "figures = [\"crack_index\", \"crack_widht\"]\n[[grid]]\nkey = \"ambient.mean\"\nvalues = [10.0]\n",
          "s.toml, line 2, key figures: \"crack_widht\" is not a figure"},
         {"a fixed key", head + "[set]\n\"member.lenght\" = 2.0\n[[grid]]\nkey = \"ambient.mean\"\nvalues = [10.0]\n",
-         "s.toml, line 3, key set.member.lenght: key member.lenght: the member file has no key lenght in member"},
+         "s.toml, line 3, key set.member.lenght: the member file has no key lenght in member"},
         {"no member file", "member = \"nowhere.toml\"\n[[grid]]\nkey = \"ambient.mean\"\nvalues = [10.0]\n",
          "s.toml, line 1, key member: no member file"},
     };
