@@ -7,6 +7,8 @@
 
 namespace ts {
 
+struct HexGeometry;  // the solids' kept geometry (solid/hexa.hpp)
+
 // Strain-displacement rows of a member of length L at Gauss point IG (1, 2);
 // XG keeps its previous value for any other IG.
 struct BeamRows {
@@ -21,6 +23,9 @@ void BVECB(BeamRows& R, double L, double L2, double L3, int IG);
 void STIFB(ModelStore& S);
 // Condensed stiffness of every tied solid element (and the bond of its bars).
 void STIFT(ModelStore& S);
+// The same with the solids' geometry kept in G (updated for the current
+// coordinates).
+void STIFT(ModelStore& S, const HexGeometry& G);
 // Tie matrix (23 x 24) of tied solid element e and beam node b.
 void TIETR(const ModelStore& S, int e, int b, Mat<double, 23, 24>& TT);
 // Condensed bond (and tied axial) stiffness of the bars hosted by tied element e.

@@ -21,8 +21,11 @@ struct TieWork {
 
 // Tied element e (beam node b): the bars in e, then the element itself,
 // condensed and assembled.
-void TIEK(ModelStore& S, int e, int b, const HexRule& R, TieWork& W) {
-    hexStiffness(S, e, R, W.stiff);  // the same integration as the untied solid
+// The element's stiffness comes from the rule, or from the kept geometry G
+// when given (the same values: the same bits).
+void TIEK(ModelStore& S, int e, int b, const HexRule& R, const HexGeometry* G, TieWork& W) {
+    if (G != nullptr) hexStiffness(S, e, *G, W.stiff);  // the same integration as the untied solid
+    else hexStiffness(S, e, R, W.stiff);
     if (S.ISTEEL != 0) TBOND(S, e, b);
     TIETR(S, e, b, W.TT);
     tie_detail::condense(W.TT, W.stiff.EKE, W.A, W.KC);
@@ -33,15 +36,23 @@ void TIEK(ModelStore& S, int e, int b, const HexRule& R, TieWork& W) {
 
 }  // namespace
 
-void STIFT(ModelStore& S) {
+namespace {
+
+void tiedElements(ModelStore& S, const HexGeometry* G) {
     HexRule R;
     TieWork W;
     GAUSS8(R);
     for (int e = 1; e <= S.NEL; ++e) {
         if (S.ISURF(e) == 0) continue;
-        TIEK(S, e, S.IBEAM(e), R, W);
+        TIEK(S, e, S.IBEAM(e), R, G, W);
     }
 }
+
+}  // namespace
+
+void STIFT(ModelStore& S) { tiedElements(S, nullptr); }
+
+void STIFT(ModelStore& S, const HexGeometry& G) { tiedElements(S, &G); }
 
 void TIETR(const ModelStore& S, int e, int b, Mat<double, 23, 24>& TT) {
     TT.fill(0.0);

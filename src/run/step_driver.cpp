@@ -41,8 +41,9 @@ void clearGlobalMatrix(ModelStore& S) {
 // assembled with the beam), the softening families (secant: with the secant
 // stiffness of their current state), the beam and its ties.
 void solidStiffness(ModelStore& S, const Workspace& WS) {
+    HexStiffWork W;
     for (int e = 1; e <= S.NEL; ++e)
-        if (S.ISURF(e) == 0) STIF8(S, e, WS.geometry);
+        if (S.ISURF(e) == 0) STIF8(S, e, WS.geometry, W);
 }
 
 void softeningStiffness(ModelStore& S, bool secant) {
@@ -53,17 +54,17 @@ void softeningStiffness(ModelStore& S, bool secant) {
     }
 }
 
-void beamStiffness(ModelStore& S) {
+void beamStiffness(ModelStore& S, const Workspace& WS) {
     if (S.IBMFAM == 0) return;
     STIFB(S);
-    STIFT(S);
+    STIFT(S, WS.geometry);
 }
 
 // Every family adds its element matrices through the one scatter.
 void familyStiffness(ModelStore& S, const Workspace& WS, bool secant) {
     solidStiffness(S, WS);
     softeningStiffness(S, secant);
-    beamStiffness(S);
+    beamStiffness(S, WS);
 }
 
 // The secant iteration's matrix in two parts: what its passes do not change
@@ -71,7 +72,7 @@ void familyStiffness(ModelStore& S, const Workspace& WS, bool secant) {
 // springs, the bars and the bond.
 void unchangingStiffness(ModelStore& S, const Workspace& WS) {
     solidStiffness(S, WS);
-    beamStiffness(S);
+    beamStiffness(S, WS);
 }
 
 }  // namespace

@@ -313,6 +313,10 @@ void hexStiffness(const ModelStore& S, int e, const HexGeometry& G, HexStiffWork
 
 void STIF8(ModelStore& S, int e, const HexGeometry& G) {
     HexStiffWork W;
+    STIF8(S, e, G, W);
+}
+
+void STIF8(ModelStore& S, int e, const HexGeometry& G, HexStiffWork& W) {
     hexStiffness(S, e, G, W);
     scatterSolid(S, e, W.EKE);
 }
@@ -369,6 +373,83 @@ void stressIncrement(const Mat66& DM, const Vec6& DEPS, Vec6& DSIG) {
     }
 }
 
+// The displacement increments of the element's 24 degrees of freedom, node
+// by node.
+void elementIncrements(const ModelStore& S, int e, Vec<double, 24>& u) {
+    for (int a = 1; a <= 8; ++a) {
+        const int n = S.ICON(a, e);
+        for (int m = 1; m <= 3; ++m) u(3 * (a - 1) + m) = S.DUDOF(3 * (n - 1) + m);
+    }
+}
+
+// B u from the Cartesian derivatives d of the shape functions (dN_a/dx,
+// dN_a/dy, dN_a/dz of node a at 3(a - 1) ..): the nonzero entries of B only,
+// each strain summed node by node as the full product sums it column by
+// column, so the same bits.
+void strainOfIncrements(const double* d, const Vec<double, 24>& u, Vec6& DEPS) {
+    double e1 = 0.0, e2 = 0.0, e3 = 0.0, e4 = 0.0, e5 = 0.0, e6 = 0.0;
+    for (int c = 1; c <= 22; c += 3) {
+        const double dx = d[c - 1], dy = d[c], dz = d[c + 1];
+        const double ux = u(c), uy = u(c + 1), uz = u(c + 2);
+        e1 += dx * ux;
+        e2 += dy * uy;
+        e3 += dz * uz;
+        e4 += dy * ux;
+        e4 += dx * uy;
+        e5 += dz * uy;
+        e5 += dy * uz;
+        e6 += dz * ux;
+        e6 += dx * uz;
+    }
+    DEPS(1) = e1;
+    DEPS(2) = e2;
+    DEPS(3) = e3;
+    DEPS(4) = e4;
+    DEPS(5) = e5;
+    DEPS(6) = e6;
+}
+
+// The free strains of the step (thermal, creep and shrinkage) taken from
+// the strain increment at point g.
+void removeFreeStrains(int e, int g, const ModelStore& S, const HexRule& R, int ITER, int ITHERM, Vec6& DEPS) {
+    // The free thermal strain of the step is released once, in the first
+    // pass; correction passes only remove the remaining unbalance.
+    if (ITHERM != 0 && ITER == 0) {
+        double dT = 0.0;
+        for (int a = 1; a <= 8; ++a) dT += R.SHP(a, g) * S.DTEMP(S.ICON(a, e));
+        for (int i = 1; i <= 3; ++i) DEPS(i) = DEPS(i) - dT * S.ALPHA(e);
+    }
+    // Creep and shrinkage strain increments are free strains of the step
+    // like the thermal one, released in the first pass.
+    if (ITER == 0 && S.CREEP.on()) {
+        for (int i = 1; i <= 6; ++i) DEPS(i) -= S.CREEP.DFREE(i, 8 * (e - 1) + g);
+    }
+}
+
+// B^T SIGN J into FIDOF over the nonzero entries of B only (rows (1, 4, 6),
+// (2, 4, 5) and (3, 5, 6) of a node's columns): the same products added in
+// the same order as the full sum over the six rows, so the same bits.
+void addNodeForces(int e, const Vec6& SIGN, const double* d, double J, ModelStore& S) {
+    for (int a = 1; a <= 8; ++a) {
+        const int n = S.ICON(a, e);
+        const int c = 3 * (a - 1) + 1;
+        const double dx = d[c - 1], dy = d[c], dz = d[c + 1];
+        double fx = 0.0, fy = 0.0, fz = 0.0;
+        fx += dx * SIGN(1) * J;
+        fx += dy * SIGN(4) * J;
+        fx += dz * SIGN(6) * J;
+        fy += dy * SIGN(2) * J;
+        fy += dx * SIGN(4) * J;
+        fy += dz * SIGN(5) * J;
+        fz += dz * SIGN(3) * J;
+        fz += dy * SIGN(5) * J;
+        fz += dx * SIGN(6) * J;
+        S.FIDOF(3 * (n - 1) + 1) += fx;
+        S.FIDOF(3 * (n - 1) + 2) += fy;
+        S.FIDOF(3 * (n - 1) + 3) += fz;
+    }
+}
+
 }  // namespace
 
 void hexForces(ModelStore& S, int e, const HexRule& R) {
@@ -390,65 +471,36 @@ void hexForces(ModelStore& S, int e, const HexRule& R) {
 }
 
 void hexForces(ModelStore& S, int e, const HexRule& R, const HexGeometry& G) {
-    HexPoint P;
+    Vec<double, 24> u;
     Vec6 DEPS, DSIG, SIGN;
     Mat66 DM;
     DMAT(S.EMOD(e), S.PRAT(e), DM);  // one material in the element
+    elementIncrements(S, e, u);      // the same at all its points
     for (int g = 1; g <= 8; ++g) {
-        G.point(e, g, P);
-        STRN8(e, g, S, P, R, S.ITER, S.ITHERM, DEPS);
+        const double* d = G.derivatives(e, g);
+        strainOfIncrements(d, u, DEPS);
+        removeFreeStrains(e, g, S, R, S.ITER, S.ITHERM, DEPS);
         stressIncrement(DM, DEPS, DSIG);
         for (int k = 1; k <= 6; ++k) {
             S.SIG(k, g, e) += DSIG(k);
             SIGN(k) = S.SIG(k, g, e);
         }
-        FINT8(e, SIGN, P, S);
+        addNodeForces(e, SIGN, d, d[24], S);
     }
 }
 
 void STRN8(int e, int g, const ModelStore& S, const HexPoint& P, const HexRule& R, int ITER,
            int ITHERM, Vec6& DEPS) {
     Vec<double, 24> u;
-    for (int a = 1; a <= 8; ++a) {
-        const int n = S.ICON(a, e);
-        for (int m = 1; m <= 3; ++m) u(3 * (a - 1) + m) = S.DUDOF(3 * (n - 1) + m);
-    }
-    // B u over the nonzero entries of B only, each strain summed node by
-    // node as the full product sums it column by column: the same bits.
-    double e1 = 0.0, e2 = 0.0, e3 = 0.0, e4 = 0.0, e5 = 0.0, e6 = 0.0;
+    elementIncrements(S, e, u);
+    double d[24];
     for (int c = 1; c <= 22; c += 3) {
-        const double dx = P.BM(1, c), dy = P.BM(2, c + 1), dz = P.BM(3, c + 2);
-        const double ux = u(c), uy = u(c + 1), uz = u(c + 2);
-        e1 += dx * ux;
-        e2 += dy * uy;
-        e3 += dz * uz;
-        e4 += dy * ux;
-        e4 += dx * uy;
-        e5 += dz * uy;
-        e5 += dy * uz;
-        e6 += dz * ux;
-        e6 += dx * uz;
+        d[c - 1] = P.BM(1, c);
+        d[c] = P.BM(2, c + 1);
+        d[c + 1] = P.BM(3, c + 2);
     }
-    DEPS(1) = e1;
-    DEPS(2) = e2;
-    DEPS(3) = e3;
-    DEPS(4) = e4;
-    DEPS(5) = e5;
-    DEPS(6) = e6;
-    if (ITHERM != 0) {
-        double dT = 0.0;
-        for (int a = 1; a <= 8; ++a) dT += R.SHP(a, g) * S.DTEMP(S.ICON(a, e));
-        // The free thermal strain of the step is released once, in the first
-        // pass; correction passes only remove the remaining unbalance.
-        if (ITER == 0) {
-            for (int i = 1; i <= 3; ++i) DEPS(i) = DEPS(i) - dT * S.ALPHA(e);
-        }
-    }
-    // Creep and shrinkage strain increments are free strains of the step
-    // like the thermal one, released in the first pass.
-    if (ITER == 0 && S.CREEP.on()) {
-        for (int i = 1; i <= 6; ++i) DEPS(i) -= S.CREEP.DFREE(i, 8 * (e - 1) + g);
-    }
+    strainOfIncrements(d, u, DEPS);
+    removeFreeStrains(e, g, S, R, ITER, ITHERM, DEPS);
 }
 
 void STRS8(int e, const ModelStore& S, const Vec6& DEPS, Vec6& DSIG) {
@@ -458,28 +510,13 @@ void STRS8(int e, const ModelStore& S, const Vec6& DEPS, Vec6& DSIG) {
 }
 
 void FINT8(int e, const Vec6& SIGN, const HexPoint& P, ModelStore& S) {
-    // B^T SIGN over the nonzero entries of B only (rows (1, 4, 6), (2, 4, 5)
-    // and (3, 5, 6) of a node's columns): the same products added in the
-    // same order as the full sum over the six rows, so the same bits.
-    const double J = P.DETJ;
-    for (int a = 1; a <= 8; ++a) {
-        const int n = S.ICON(a, e);
-        const int c = 3 * (a - 1) + 1;
-        const double dx = P.BMT(c, 1), dy = P.BMT(c + 1, 2), dz = P.BMT(c + 2, 3);
-        double fx = 0.0, fy = 0.0, fz = 0.0;
-        fx += dx * SIGN(1) * J;
-        fx += dy * SIGN(4) * J;
-        fx += dz * SIGN(6) * J;
-        fy += dy * SIGN(2) * J;
-        fy += dx * SIGN(4) * J;
-        fy += dz * SIGN(5) * J;
-        fz += dz * SIGN(3) * J;
-        fz += dy * SIGN(5) * J;
-        fz += dx * SIGN(6) * J;
-        S.FIDOF(3 * (n - 1) + 1) += fx;
-        S.FIDOF(3 * (n - 1) + 2) += fy;
-        S.FIDOF(3 * (n - 1) + 3) += fz;
+    double d[24];
+    for (int c = 1; c <= 22; c += 3) {
+        d[c - 1] = P.BMT(c, 1);
+        d[c] = P.BMT(c + 1, 2);
+        d[c + 1] = P.BMT(c + 2, 3);
     }
+    addNodeForces(e, SIGN, d, P.DETJ, S);
 }
 
 // The sum of the FINT8 above with the derivatives read from the kept

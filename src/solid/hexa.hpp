@@ -61,6 +61,9 @@ struct HexGeometry {
     // entries that BMAT can make nonzero: P's others must be zero (as they
     // are in a new HexPoint, and stay in one used for this alone).
     void point(int e, int g, HexPoint& P) const;
+    // The 25 kept values of point g of element e: dN_a/dx, dN_a/dy, dN_a/dz
+    // of node a at 3(a - 1) .. 3(a - 1) + 2, then DETJ.
+    const double* derivatives(int e, int g) const { return &DN(1, g, e); }
 };
 
 void GAUSS8(HexRule& R);
@@ -100,6 +103,9 @@ void hexStiffness(const ModelStore& S, int e, const HexGeometry& G, HexStiffWork
 // The stiffness of solid element e into the global matrix at its dofs.
 void STIF8(ModelStore& S, int e, const HexRule& R);
 void STIF8(ModelStore& S, int e, const HexGeometry& G);
+// The same with the caller's scratch W, which hexStiffness overwrites whole:
+// one for all the elements of an assembly instead of one zeroed for each.
+void STIF8(ModelStore& S, int e, const HexGeometry& G, HexStiffWork& W);
 // The internal forces of solid element e in a pass: at every point the
 // strain increment, the stress increment added to SIG, and B^T SIG DETJ
 // into FIDOF.

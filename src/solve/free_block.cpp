@@ -93,13 +93,66 @@ struct SupernodalFactor {
     }
 };
 
+// Eigen's simplicial LDL^T with the work around its ordering done once.
+// Eigen orders A + A^T of the full symmetric matrix (a transpose and a sum
+// of a matrix that is already symmetric) and forms the permuted matrix
+// twice, once for the analysis and once for the factorisation.  Here the
+// approximate minimum degree ordering is given the full symmetric pattern,
+// built directly with the rows of each column ascending as that sum leaves
+// them; the permuted matrix is formed once, and Eigen's own analysis and
+// numerical factorisation run on it: the same ordering, the same
+// operations in the same order, the same bits.
+class OrderedLDLT : public Eigen::SimplicialLDLT<SpMat, Eigen::Lower> {
+public:
+    // Factorises the lower triangle A; orders and analyses it first when
+    // its pattern is new.
+    void factorise(const SpMat& A, bool newPattern) {
+        if (newPattern) order(A);
+        permuted.resize(A.rows(), A.cols());
+        permuted.selfadjointView<Eigen::Upper>() = A.selfadjointView<Eigen::Lower>().twistedBy(m_P);
+        if (newPattern) analyzePattern_preordered(permuted, true);
+        factorize_preordered<true>(permuted);
+    }
+
+private:
+    SpMat full;      // full symmetric pattern: the ordering's input and workspace
+    SpMat permuted;  // upper triangle of P A P^T
+    std::vector<int> upperCount;
+
+    void order(const SpMat& A) {
+        const int n = static_cast<int>(A.cols());
+        const int* Ap = A.outerIndexPtr();
+        const int* Ai = A.innerIndexPtr();
+        upperCount.assign(static_cast<std::size_t>(n), 0);
+        for (int p = 0; p < Ap[n]; ++p) ++upperCount[static_cast<std::size_t>(Ai[p])];
+        for (int j = 0; j < n; ++j)  // a diagonal entry is not in the upper part
+            if (Ap[j] < Ap[j + 1] && Ai[Ap[j]] == j) --upperCount[static_cast<std::size_t>(j)];
+        full.resize(n, n);
+        full.resizeNonZeros(2 * Ap[n]);
+        int* Cp = full.outerIndexPtr();
+        int* Ci = full.innerIndexPtr();
+        Cp[0] = 0;
+        for (int j = 0; j < n; ++j) Cp[j + 1] = Cp[j] + upperCount[static_cast<std::size_t>(j)] + (Ap[j + 1] - Ap[j]);
+        full.resizeNonZeros(Cp[n]);
+        std::fill(full.valuePtr(), full.valuePtr() + Cp[n], 0.0);
+        std::vector<int>& next = upperCount;  // next free place of the upper part of each column
+        for (int j = 0; j < n; ++j) next[static_cast<std::size_t>(j)] = Cp[j];
+        for (int i = 0; i < n; ++i)  // entry (r, i) below the diagonal is (i, r) above it: rows ascending
+            for (int p = Ap[i]; p < Ap[i + 1]; ++p)
+                if (Ai[p] > i) Ci[next[static_cast<std::size_t>(Ai[p])]++] = i;
+        for (int j = 0; j < n; ++j) std::copy(Ai + Ap[j], Ai + Ap[j + 1], Ci + next[static_cast<std::size_t>(j)]);
+        Eigen::internal::minimum_degree_ordering(full, m_Pinv);
+        m_P = m_Pinv.inverse();
+    }
+};
+
 // The sparse factors of the step and what is needed to reuse them.  The
 // pattern of the free block is the same in every step of a run, so the
 // ordering and the symbolic factorisation are done once and only the
 // numerical factorisation is repeated.
 struct SparseFactor {
     SpMat A;                                     // lower triangle of the free block
-    Eigen::SimplicialLDLT<SpMat, Eigen::Lower> ldlt;
+    OrderedLDLT ldlt;
     std::vector<int> colStart, rowIndex;         // pattern of the last analysis
     bool analysed = false;
     bool active = false;                         // the step's factors are these
@@ -462,7 +515,6 @@ bool factorSparse(const ModelStore& S, Workspace& WS, int F) {
         std::copy(SF.gatheredStart.begin(), SF.gatheredStart.end(), SF.A.outerIndexPtr());
         std::copy(SF.gatheredRows.begin(), SF.gatheredRows.end(), SF.A.innerIndexPtr());
         std::copy(SF.gatheredValues.begin(), SF.gatheredValues.end(), SF.A.valuePtr());
-        SF.ldlt.analyzePattern(SF.A);
         SF.colStart.swap(SF.gatheredStart);
         SF.rowIndex.swap(SF.gatheredRows);
         SF.analysed = true;
@@ -472,7 +524,7 @@ bool factorSparse(const ModelStore& S, Workspace& WS, int F) {
     SF.gatheredStart.clear();
     SF.gatheredRows.clear();
     SF.gatheredValues.clear();
-    SF.ldlt.factorize(SF.A);
+    SF.ldlt.factorise(SF.A, !samePattern);
     SF.work.resize(static_cast<std::size_t>(F));
     return trusted(SF);
 }
@@ -489,16 +541,14 @@ void solveSparse(SparseFactor& SF, double* b, int F) {
     const int* Lp = L.outerIndexPtr();
     const int* Li = L.innerIndexPtr();
     const double* Lx = L.valuePtr();
-    for (int j = 0; j < F; ++j) {  // unit lower triangle, by columns
+    for (int j = 0; j < F; ++j) {  // unit lower triangle, its diagonal not stored, by columns
         const double yj = y[j];
-        for (int p = Lp[j]; p < Lp[j + 1]; ++p)
-            if (Li[p] > j) y[Li[p]] -= Lx[p] * yj;
+        for (int p = Lp[j]; p < Lp[j + 1]; ++p) y[Li[p]] -= Lx[p] * yj;
     }
     for (int i = 0; i < F; ++i) y[i] /= D(i);
     for (int j = F - 1; j >= 0; --j) {  // its transpose, by the same columns
         double yj = y[j];
-        for (int p = Lp[j]; p < Lp[j + 1]; ++p)
-            if (Li[p] > j) yj -= Lx[p] * y[Li[p]];
+        for (int p = Lp[j]; p < Lp[j + 1]; ++p) yj -= Lx[p] * y[Li[p]];
         y[j] = yj;
     }
     for (int i = 0; i < F; ++i) b[i] = y[permuted ? P(i) : i];

@@ -78,20 +78,24 @@ void couplingSparse(const ModelStore& S, CalmatWork& W, bool reactions) {
         for (int p = cs[static_cast<std::size_t>(j) - 1]; p < cs[static_cast<std::size_t>(j)]; ++p)
             f(ri[static_cast<std::size_t>(p)] + 1, v[static_cast<std::size_t>(p)]);
     };
+    // The free rows of a column come first and its restrained rows last
+    // (rows ascending): each product visits only the rows it needs.
     if (!reactions) {
         for (int c = F + 1; c <= N; ++c) {
             const double u = W.UR(c - F);
-            column(c, [&](int r, double k) {
-                if (r <= F) W.KUR(r) += k * u;
-            });
+            for (int p = cs[static_cast<std::size_t>(c) - 1];
+                 p < cs[static_cast<std::size_t>(c)] && ri[static_cast<std::size_t>(p)] < F; ++p)
+                W.KUR(ri[static_cast<std::size_t>(p)] + 1) += v[static_cast<std::size_t>(p)] * u;
         }
         return;
     }
     for (int j = 1; j <= F; ++j) {
         const double x = W.BF(j);
-        column(j, [&](int r, double k) {
-            if (r > F) W.KRF(r - F) += k * x;
-        });
+        const int begin = cs[static_cast<std::size_t>(j) - 1];
+        int p = cs[static_cast<std::size_t>(j)];
+        while (p > begin && ri[static_cast<std::size_t>(p) - 1] >= F) --p;
+        for (; p < cs[static_cast<std::size_t>(j)]; ++p)
+            W.KRF(ri[static_cast<std::size_t>(p)] + 1 - F) += v[static_cast<std::size_t>(p)] * x;
     }
     for (int c = F + 1; c <= N; ++c) {
         const double u = W.UR(c - F);

@@ -3,7 +3,11 @@
 // trust to LEQLUD, whose status then decides.
 #include <gtest/gtest.h>
 
+#include <Eigen/SparseCholesky>
+#include <Eigen/SparseCore>
 #include <cmath>
+#include <random>
+#include <utility>
 
 #include <string>
 #include <vector>
@@ -149,3 +153,79 @@ TEST(FreeBlockDeathTest, AnUntrustedBlockBeyondTheDenseSolversCapacityStops) {
 }
 
 }  // namespace
+
+// Irregular patterns: the simplicial solution equals, to the bit, one from
+// the factors of Eigen's own SimplicialLDLT with its AMD ordering run from
+// the lower triangle (the same ordering, the same factors), for blocks of 3 x 3 couplings between random pairs of nodes
+// (diagonally dominant, so positive definite) and a few entries that cancel
+// to exactly zero and leave the pattern.
+TEST(FreeBlock, TheSimplicialSolutionIsEigensOwnToTheBit) {
+    for (unsigned seed : {1u, 7u, 42u, 2024u}) {
+        const int nodes = 60, n = 3 * nodes;
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<int> node(0, nodes - 1);
+        std::uniform_real_distribution<double> value(-1.0, 1.0);
+        ts::ModelSize z;
+        z.denseMatrix = false;
+        auto S = makeStore(z);
+        S->NFRE = S->NEQ = n;
+        std::vector<std::pair<int, int>> pairs;
+        for (int a = 0; a < nodes; ++a) pairs.push_back({a, (a + 1) % nodes});
+        for (int k = 0; k < 2 * nodes; ++k) pairs.push_back({node(rng), node(rng)});
+        std::vector<std::vector<double>> blocks;
+        for (std::size_t p = 0; p < pairs.size(); ++p) {
+            std::vector<double> K(36, 0.0);  // 6 x 6, column-major: [[D, C], [C^T, D]]
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) {
+                    // every fifth coupling of a pair is an exact zero
+                    const double c = (p % 5 == 0 && i != j) ? 0.0 : value(rng);
+                    K[static_cast<std::size_t>(6 * (3 + j) + i)] = c;
+                    K[static_cast<std::size_t>(6 * i + 3 + j)] = c;
+                }
+            for (int i = 0; i < 6; ++i) K[static_cast<std::size_t>(7 * i)] = 10.0 + value(rng);
+            blocks.push_back(K);
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 0) S->KSP.startPattern(n);
+            else S->KSP.startValues();
+            for (std::size_t p = 0; p < pairs.size(); ++p) {
+                const int a = pairs[p].first, c = pairs[p].second;
+                if (a == c) continue;
+                const int pos[6] = {3 * a + 1, 3 * a + 2, 3 * a + 3, 3 * c + 1, 3 * c + 2, 3 * c + 3};
+                S->KSP.add(pos, 6, blocks[p].data());
+            }
+            if (pass == 0) S->KSP.finishPattern();
+        }
+        // Eigen's reference from the nonzero entries of the lower triangle
+        std::vector<Eigen::Triplet<double>> lower;
+        const std::vector<int>& cs = S->KSP.colStart();
+        for (int j = 0; j < n; ++j)
+            for (int p = cs[static_cast<std::size_t>(j)]; p < cs[static_cast<std::size_t>(j) + 1]; ++p) {
+                const int i = S->KSP.rowIndex()[static_cast<std::size_t>(p)];
+                const double v = S->KSP.values()[static_cast<std::size_t>(p)];
+                if (i >= j && v != 0.0) lower.emplace_back(i, j, v);
+            }
+        Eigen::SparseMatrix<double> A(n, n);
+        A.setFromTriplets(lower.begin(), lower.end());
+        Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>, Eigen::Lower> reference(A);
+        ASSERT_EQ(reference.info(), Eigen::Success);
+        Eigen::VectorXd b(n);
+        for (int i = 0; i < n; ++i) b(i) = value(rng);
+        // x = P^T L^-T D^-1 L^-1 P b with Eigen's factors and triangular
+        // solves, D^-1 as a division as the program's solve applies it
+        // (Eigen's own solve multiplies by 1 / d, which rounds otherwise)
+        Eigen::VectorXd x = reference.permutationP() * b;
+        reference.matrixL().solveInPlace(x);
+        x.array() /= reference.vectorD().array();
+        reference.matrixU().solveInPlace(x);
+        x = reference.permutationPinv() * x;
+
+        ts::Workspace WS;
+        std::vector<double> u(b.data(), b.data() + n);
+        int IND = 0;
+        ts::solveFreeBlock(*S, WS, u.data(), IND);
+        ASSERT_EQ(IND, 0);
+        ASSERT_TRUE(ts::freeBlockIsSparse(WS));
+        for (int i = 0; i < n; ++i) ASSERT_EQ(u[static_cast<std::size_t>(i)], x(i)) << "seed " << seed << ", " << i;
+    }
+}
