@@ -282,14 +282,15 @@ void checkPoisson(const ModelStore& S, const io::InputFile& par, const Vec<int>&
     }
 }
 
-void checkBarProperties(const ModelStore& S, const io::InputFile& par) {
+void checkBarProperties(const ModelStore& S, const io::InputFile& par, int firstRangeLine) {
     const Vec<int>& valueLine = S.BONDLINE;
     const long long elements = static_cast<long long>(std::max(S.NSS, 0)) * std::max(S.NLAY, 0);
     for (int s = 1; s <= std::min<long long>(elements, valueLine.size()); ++s) {
         const int b = (s - 1) % S.NSS + 1, layer = (s - 1) / S.NSS + 1;
         const std::string of = " of bar " + num(b) + (layer > 1 ? " in layer " + num(layer) : "");
         if (valueLine(s) == 0) {
-            reject(par.name() + ", bar ranges (lines after the Poisson's ratios)",
+            reject(par.name() + ", the bar ranges and their properties (lines " + num(firstRangeLine) + "-" +
+                       num(par.lineNumber()) + ")",
                    "no range b1..b2 sets the properties" + of + "; the ranges must cover the bars 1..NSS (" +
                        num(S.NSS) + ")");
         }

@@ -64,11 +64,12 @@ void checkBar(const ModelStore& S, const io::InputFile& bar, int b);
 // Extrusion file: the first two lines and the joint constants (each just
 // read); after the ranges, the Poisson's ratio of every group and the bar
 // properties of every bar element, as the last range that set them left them
-// (valueLine and BONDLINE: the line of that range's values, 0 when none set it).
+// (valueLine and BONDLINE: the line of that range's values, 0 when none set
+// it; the ranges stand from firstRangeLine to the line just read).
 void checkLength(const ModelStore& S, const io::InputFile& par);
 void checkPassLimit(const ModelStore& S, const io::InputFile& par);
 void checkJointConstants(const ModelStore& S, const io::InputFile& par);
 void checkPoisson(const ModelStore& S, const io::InputFile& par, const Vec<int>& valueLine);
-void checkBarProperties(const ModelStore& S, const io::InputFile& par);
+void checkBarProperties(const ModelStore& S, const io::InputFile& par, int firstRangeLine);
 
 }  // namespace ts::input

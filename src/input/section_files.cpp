@@ -135,6 +135,7 @@ void readExtrusionFile(ModelStore& S, io::InputFile& par) {
     par.setBlock("the bar ranges b1, b2 (2I5) and properties (6F10.3), until b2 >= NSS = " +
                  std::to_string(S.NSS));
     int b2 = 0;
+    const int firstRangeLine = par.lineNumber() + 1;
     do {
         int b1 = 0;
         double p[6] = {};
@@ -167,7 +168,7 @@ void readExtrusionFile(ModelStore& S, io::InputFile& par) {
             }
         }
     } while (b2 < S.NSS);
-    input::checkBarProperties(S, par);
+    input::checkBarProperties(S, par, firstRangeLine);
     par.setBlock("");
 }
 

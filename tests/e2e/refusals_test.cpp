@@ -158,7 +158,11 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"peak_bond_negative", [](CaseSpec& c) { withBar(c); c.taumax = -1.0; }, {},
                 "columns 21-30: the peak bond stress -1 of bar 1"},
         Mistake{"rslp2_below_one", [](CaseSpec& c) { withBar(c); c.r2 = 0.5; }, {}, "columns 41-50: RSLP2"},
-        Mistake{"rslp3_below_rslp2", [](CaseSpec& c) { withBar(c); c.r3 = 0.9; }, {}, "columns 51-60: RSLP3"}),
+        Mistake{"rslp3_below_rslp2", [](CaseSpec& c) { withBar(c); c.r3 = 0.9; }, {}, "columns 51-60: RSLP3"},
+        // an empty range (b1 > b2) that ends the ranges leaves the bar without a bond law
+        Mistake{"bar_without_range", withBar, line(".par", 6, "    2    1"),
+                "case\\.par, the bar ranges and their properties \\(lines 6-7\\): no range b1\\.\\.b2 sets the "
+                "properties of bar 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A member without layers keeps the program's own "ERROR 2" record on the
