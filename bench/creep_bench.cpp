@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -62,14 +63,14 @@ double cpuSeconds() {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-Result run(int steps, bool creep) {
+Result run(int steps, bool creep, const std::string& folder) {
     auto store = ts::makeStore(ts::sizeFor(counts(steps), false));
     ts::ModelStore& S = *store;
     fillInput(S, MODEL, steps);
     // concrete that stiffens with age, as every member this program is for:
     // the matrix changes every step with or without creep
     for (int k = 1; k <= S.NTIM; ++k) S.ETAB(1, k) = 30000.0 * std::sqrt((k + 1.0) / (k + 4.0));
-    ts::FileSet F = openFiles(creep ? "creep_bench_on" : "creep_bench_off");
+    ts::FileSet F = openFiles(folder + (creep ? "/on" : "/off"));
     ts::checkInput(S, F);
     if (creep) {
         ts::CreepState& C = S.CREEP;
@@ -109,7 +110,7 @@ Result run(int steps, bool creep) {
     return r;
 }
 
-bool child(int steps, bool creep, Result& out) {
+bool child(int steps, bool creep, const std::string& folder, Result& out) {
     int fd[2];
     if (pipe(fd) != 0) return false;
     const pid_t pid = fork();
@@ -117,7 +118,7 @@ bool child(int steps, bool creep, Result& out) {
         close(fd[0]);
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
-        const Result r = run(steps, creep);
+        const Result r = run(steps, creep, folder);
         if (write(fd[1], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(3);
         _exit(0);
     }
@@ -139,14 +140,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     ts::useOneBlasThread();  // as the program runs
+    // the runs' files go to a folder of their own, removed at the end
+    const std::string folder = (std::filesystem::temp_directory_path() / ("creep_bench." + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(folder);
     std::vector<double> off, on;
     double passesOff = 0.0, passesOn = 0.0, stagesMin = 1e30, stageShare = 0.0;
     int nodes = 0;
     for (int k = 1; k <= rounds; ++k) {
         for (bool creep : {false, true}) {
             Result r;
-            if (!child(steps, creep, r)) {
-                std::fprintf(stderr, "creep_bench: the run %s creep failed\n", creep ? "with" : "without");
+            if (!child(steps, creep, folder, r)) {
+                std::fprintf(stderr, "creep_bench: the run %s creep failed (its files: %s)\n", creep ? "with" : "without",
+                             folder.c_str());
                 return 1;
             }
             (creep ? on : off).push_back(r.step);
@@ -162,6 +167,7 @@ int main(int argc, char** argv) {
                          r.factorisations, r.iterations);
         }
     }
+    std::filesystem::remove_all(folder);
     const double a = *std::min_element(off.begin(), off.end()), b = *std::min_element(on.begin(), on.end());
     // the least of the rounds: the machine's other work only ever adds
     std::printf("| nodes | processor s per step without creep | passes | with creep and shrinkage | passes | extra | "
