@@ -5,6 +5,10 @@
 // would leave it.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -21,6 +25,30 @@ namespace ts::bench {
 
 using Clock = std::chrono::steady_clock;
 inline double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// Runs `run` in a child process, its standard output thrown away, and reads
+// back the record it returns (plain data), so that each run starts from a
+// fresh heap and its peak memory is its own; false when the child failed.
+template <class Result, class Run>
+bool inChild(Run&& run, Result& out) {
+    int fd[2];
+    if (pipe(fd) != 0) return false;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fd[0]);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        const Result r = run();
+        if (write(fd[1], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(3);
+        _exit(0);
+    }
+    close(fd[1]);
+    const bool got = read(fd[0], &out, sizeof out) == static_cast<ssize_t>(sizeof out);
+    close(fd[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 // The size of one generated model.
 struct Section {

@@ -111,23 +111,7 @@ Result run(int steps, bool creep, const std::string& folder) {
 }
 
 bool child(int steps, bool creep, const std::string& folder, Result& out) {
-    int fd[2];
-    if (pipe(fd) != 0) return false;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fd[0]);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        const Result r = run(steps, creep, folder);
-        if (write(fd[1], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(3);
-        _exit(0);
-    }
-    close(fd[1]);
-    const bool got = read(fd[0], &out, sizeof out) == static_cast<ssize_t>(sizeof out);
-    close(fd[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return inChild([&] { return run(steps, creep, folder); }, out);
 }
 
 }  // namespace

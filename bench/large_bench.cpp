@@ -213,23 +213,7 @@ Report runModel(const Case& c, int steps, const std::string& base) {
 
 // Runs the model in a child; false when the child failed.
 bool runChild(const Case& c, int steps, const std::string& base, Report& out) {
-    int fd[2];
-    if (pipe(fd) != 0) return false;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fd[0]);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        const Report r = runModel(c, steps, base);
-        if (write(fd[1], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(3);
-        _exit(0);
-    }
-    close(fd[1]);
-    const bool got = read(fd[0], &out, sizeof out) == static_cast<ssize_t>(sizeof out);
-    close(fd[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return inChild([&] { return runModel(c, steps, base); }, out);
 }
 
 std::string loadAverage() {
