@@ -4,8 +4,11 @@
 // with the Model Code's creep (15-unit chain fitted per element every step)
 // and shrinkage, in alternating child processes; the mean processor time of a
 // step after the first (the least of the rounds), and the ratio.  The goal: creep adds at most 30 %.
+// The default history is long enough for the factor kept from step to step
+// to age and be renewed (the matrices with creep drift faster): a short one
+// measures where its one refactorisation happens to fall.
 //
-// Usage: creep_bench [STEPS [ROUNDS]]   (default 6 steps, 3 rounds)
+// Usage: creep_bench [STEPS [ROUNDS]]   (default 24 steps, 3 rounds)
 #include <cmath>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -117,7 +120,7 @@ bool child(int steps, bool creep, const std::string& folder, Result& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int steps = argc > 1 ? std::atoi(argv[1]) : 6;
+    const int steps = argc > 1 ? std::atoi(argv[1]) : 24;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
     if (steps < 2 || rounds < 1) {
         std::fprintf(stderr, "usage: creep_bench [STEPS [ROUNDS]]   (STEPS >= 2)\n");

@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
                  S.NNODE + S.NSNODE + S.NBNODE, S.NEQ, S.NFRE, steps, total, later / (steps - 1),
                  laterCpu / (steps - 1));
     const std::string summary = ts::factorSummary(WS.factors);
-    std::fprintf(out, "%s\niteration budget of a step %.0f\npeak memory %.0f MB\nUDOF %.17g\n",
+    std::fprintf(out, "%s\niterations a factorisation costs %.0f\npeak memory %.0f MB\nUDOF %.17g\n",
                  summary.empty() ? "no supernodal factors" : summary.c_str(), WS.factors.budget, peakMB(), umax);
     std::fclose(out);
     if (keep.empty()) fs::remove_all(dir);

@@ -67,6 +67,8 @@ struct SupernodalFactor {
     double scale = 0.0;         // largest entry of the first solution of the current matrix
     int countedStep = -1;       // the step whose iterations stepIterations counts
     long long stepIterations = 0, lastStepIterations = 0;
+    int factorStep = 0;         // the step of the last factorisation
+    long long sinceFactor = 0;  // iterations since then
 
     SupernodalFactor() = default;
     SupernodalFactor(const SupernodalFactor&) = delete;
@@ -249,19 +251,15 @@ int factorThreads() {
 }
 
 // Iterations of the preconditioned conjugate gradients that cost as much as
-// one numerical factorisation, from the operation counts of the analysis:
-// a factorisation of fl flops, an iteration of two triangular solves
-// (4 lnz), a product with the lower triangle stored matrix (4 nnz) and the
-// vector updates (12 F).  FLOP_RATE_RATIO: a flop of the factorisation's
-// dense blocks runs this many times faster than one of the memory-bound
-// solves.  Measured on this machine (history_bench, one BLAS thread): a
-// factorisation costs 17 iterations at 9,208 equations and 60 at 84,052;
-// the ratio 5 gives 14 and 74.
-constexpr double FLOP_RATE_RATIO = 5.0;
-double iterationBudget(double fl, double lnz, double nnz, int F) {
-    const double iteration = 4.0 * lnz + 4.0 * nnz + 12.0 * F;
-    return std::max(4.0, fl / (FLOP_RATE_RATIO * iteration));
-}
+// one numerical factorisation.  Measured on this machine (one BLAS thread,
+// history_bench and creep_bench, the factorisation against 20 iterations
+// with its factor): 53 at 4,502 equations, 49 at 5,490, 33 at 12,872, 34 at
+// 13,368, 38 at 27,704, 35 at 31,404 and 53 at 84,052.  Both take a time
+// nearly proportional to the entries of the factor (about 52 ns an entry for
+// the factorisation, 1.0 to 1.5 ns for an iteration), so that their ratio
+// hardly moves with the size; the flop counts of the analysis predicted
+// 12 to 74 for the same blocks.
+constexpr double FACTORISATION_ITERATIONS = 40.0;
 
 // Diagonal entry of column j (0-based) of the lower triangle A.
 double diagonalOf(const SpMat& A, int j) {
@@ -287,8 +285,7 @@ bool trusted(const SparseFactor& SF) {
 }
 
 // The lower triangle gathered last into CHOLMOD's matrix, analysed when its
-// pattern is new.  The analysis also gives the cost of a factorisation in
-// iterations of the conjugate gradients (budget).
+// pattern is new.
 bool loadSupernodal(int F, bool samePattern, SparseFactor& SF) {
     SupernodalFactor& N = SF.sn;
     N.start();
@@ -308,7 +305,7 @@ bool loadSupernodal(int F, bool samePattern, SparseFactor& SF) {
     std::copy(SF.gatheredValues.begin(), SF.gatheredValues.end(), static_cast<double*>(N.A->x));
     N.L = cholmod_analyze(N.A, &N.c);
     if (N.L == nullptr) return false;
-    N.budget = iterationBudget(N.c.fl, N.c.lnz, static_cast<double>(nnz), F);
+    N.budget = FACTORISATION_ITERATIONS;
     return true;
 }
 
@@ -316,13 +313,15 @@ bool loadSupernodal(int F, bool samePattern, SparseFactor& SF) {
 // threads when a core is idle (factorThreads) unless the user has chosen.  Trusted as the LDL^T factors are: every
 // pivot (the square of L's diagonal) positive, above the threshold and not
 // lost to cancellation against its diagonal entry.
-bool factorNumeric(SupernodalFactor& N, int nact) {
+bool factorNumeric(SupernodalFactor& N, const ModelStore& S) {
     const bool threads = !userChoseBlasThreads() && factorThreads() > 1;
     if (threads) setBlasThreads(FACTOR_THREADS);
     cholmod_factorize(N.A, N.L, &N.c);
     if (threads) setBlasThreads(1);
     N.iterating = false;
-    N.factorNACT = nact;
+    N.factorNACT = S.NACT;
+    N.factorStep = S.ITS;
+    N.sinceFactor = 0;
     if (N.c.status != CHOLMOD_OK || N.L->minor < N.L->n || !N.L->is_super) return false;
     // pivots by supernode: the diagonal of each column of its dense block
     const int* Perm = static_cast<const int*>(N.L->Perm);
@@ -350,8 +349,7 @@ bool factorNumeric(SupernodalFactor& N, int nact) {
 // The rule of reuse, for a new matrix of the same pattern: solve it with the
 // factor of the last one factorised unless a group has been placed since
 // (a lift's modulus jumps from nearly nothing to that of young concrete, no
-// preconditioner survives it) or the iterations of the last step (or of
-// this one so far) cost more than a factorisation would.
+// preconditioner survives it) or a factorisation now pays (factorisationPays).
 bool keepFactor(const ModelStore& S, const FactorRecord& R, SupernodalFactor& N) {
     if (N.countedStep != S.ITS) {
         N.lastStepIterations = N.stepIterations;
@@ -359,7 +357,8 @@ bool keepFactor(const ModelStore& S, const FactorRecord& R, SupernodalFactor& N)
         N.countedStep = S.ITS;
     }
     if (!R.reuse || N.L == nullptr || N.factorNACT != S.NACT) return false;
-    return static_cast<double>(std::max(N.lastStepIterations, N.stepIterations)) <= N.budget;
+    return !factorisationPays(N.budget, S.ITS - N.factorStep, N.sinceFactor - N.stepIterations,
+                              std::max(N.lastStepIterations, N.stepIterations));
 }
 
 void noteFactorisation(const ModelStore& S, FactorRecord& R) {
@@ -466,6 +465,7 @@ void solveSupernodal(const ModelStore& S, Workspace& WS, double* b, int F, bool 
         rhs.assign(b, b + F);
         const bool solved = solveIteratively(N, b, F, cap, newMatrix ? 0.0 : N.scale, iterations);
         N.stepIterations += iterations;
+        N.sinceFactor += iterations;
         R.iterations += iterations;
         if (solved) {
             ++R.iterativeSolves;
@@ -475,7 +475,7 @@ void solveSupernodal(const ModelStore& S, Workspace& WS, double* b, int F, bool 
         ++R.abandoned;
         std::copy(rhs.begin(), rhs.end(), b);
         const auto t0 = std::chrono::steady_clock::now();
-        const bool trustedFactor = factorNumeric(N, S.NACT);
+        const bool trustedFactor = factorNumeric(N, S);
         WS.times.factor += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         noteFactorisation(S, R);
         if (!trustedFactor) untrustedBeyondDense(S, F);
@@ -507,7 +507,7 @@ bool factorSparse(const ModelStore& S, Workspace& WS, int F) {
             return true;
         }
         noteFactorisation(S, WS.factors);
-        return factorNumeric(SF.sn, S.NACT);
+        return factorNumeric(SF.sn, S);
     }
     if (!samePattern) {
         SF.A.resize(F, F);
@@ -588,6 +588,11 @@ void solveDense(ModelStore& S, SparseFactor& SF, double* BF, int& IND) {
 }
 
 }  // namespace
+
+bool factorisationPays(double budget, int stepsSince, long long iterationsBefore, long long stepIterations) {
+    const double average = (budget + static_cast<double>(iterationsBefore)) / std::max(1, stepsSince);
+    return static_cast<double>(stepIterations) > average;
+}
 
 bool freeBlockIsSparse(const Workspace& WS) { return WS.factor->active; }
 

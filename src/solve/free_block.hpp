@@ -35,8 +35,8 @@ void useOneBlasThread();
 // Beyond the old capacity a new matrix of the same pattern is solved by
 // conjugate gradients preconditioned with the factor of the last matrix
 // factorised, and factorised itself only when a group has been placed since,
-// when the iterations of the last step cost more than a factorisation, or
-// when a solve needs too many iterations (then it is solved directly).
+// when a factorisation pays (factorisationPays), or when a solve needs more
+// iterations than a factorisation costs (then it is solved directly).
 // The environment variable TS_FACTOR_EVERY_STEP (any value but "0") turns
 // the reuse off: every new matrix is factorised, as a reference.
 bool factorEveryStepChosen();
@@ -44,6 +44,21 @@ bool factorEveryStepChosen();
 // "8 factorisations (steps 1-3 9 12), 41 solves by conjugate gradients
 // preconditioned with an earlier factor, 3.2 iterations a solve, 1 given
 // up": what the supernodal path did over the run; empty when it never ran.
+// Whether factorising the current matrix costs less in the long run than
+// iterating on with the factor kept.  The factor ages: the further the
+// matrices move from the one factorised, the more iterations a step takes.
+// The cost of a step averaged from the last factorisation (`budget`
+// iterations, what a factorisation costs) to now falls while a step costs
+// less than that average and rises once a step costs more: so a factorisation
+// pays when the iterations of the last step (or of this one so far),
+// `stepIterations`, exceed the average over the `stepsSince` steps from the
+// factorisation to the last one, which took `iterationsBefore` iterations
+// after it.  This keeps the least cost per step that a factor can give when
+// the steps grow dearer as it ages.  Within the step of the factorisation
+// (stepsSince 0: a matrix re-formed by a correction pass) the average is the
+// budget itself.
+bool factorisationPays(double budget, int stepsSince, long long iterationsBefore, long long stepIterations);
+
 std::string factorSummary(const FactorRecord& R);
 
 // True when the factors of the current step are the sparse ones.

@@ -47,7 +47,7 @@ struct FactorRecord {
     int iterativeSolves = 0;       // solves by the preconditioned conjugate gradients
     long long iterations = 0;      // their iterations
     int abandoned = 0;             // iterative solves given up for a factorisation
-    double budget = 0.0;           // iterations a step may take before the next step factorises
+    double budget = 0.0;           // iterations of the conjugate gradients that cost as much as a factorisation
 };
 
 struct Workspace {

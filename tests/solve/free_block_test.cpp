@@ -229,3 +229,48 @@ TEST(FreeBlock, TheSimplicialSolutionIsEigensOwnToTheBit) {
         for (int i = 0; i < n; ++i) ASSERT_EQ(u[static_cast<std::size_t>(i)], x(i)) << "seed " << seed << ", " << i;
     }
 }
+
+// The rule of refactorisation against the least average cost per step found
+// by trying every cycle length: steps that cost c_k = a + b k iterations k
+// steps after a factorisation of `budget` iterations.  The rule sees a
+// step's cost only once the step is done, so it may factorise one step after
+// the best cycle; with steps of equal cost a factor is kept for good.
+TEST(FreeBlock, AFactorisationPaysWhereTheAverageCostPerStepIsLeast) {
+    struct Case {
+        double budget, a, b;
+    };
+    for (const Case c : {Case{40, 13, 0.5}, Case{40, 17, 2.0}, Case{40, 5, 0.1}, Case{10, 1, 3.0}, Case{40, 50, 0.0},
+                         Case{40, 13, 0.0}}) {
+        const auto cost = [&](int k) { return static_cast<long long>(std::llround(c.a + c.b * k)); };
+        // the best cycle: a factorisation, then T - 1 steps with the factor
+        // (the longest of equally good ones)
+        int best = 0;
+        double least = 1e300;
+        for (int T = 1; T <= 1000; ++T) {
+            double sum = c.budget;
+            for (int k = 1; k < T; ++k) sum += static_cast<double>(cost(k));
+            if (sum / T < least + 1e-9) {  // the longest of equal cycles
+                least = std::min(least, sum / T);
+                best = T;
+            }
+        }
+        // the rule, step by step after a factorisation
+        int cycle = 0;
+        long long before = 0;
+        for (int s = 1; s <= 1000 && cycle == 0; ++s) {
+            const long long last = s == 1 ? 0 : cost(s - 1);
+            if (ts::factorisationPays(c.budget, s, before, last)) cycle = s;  // factorises s steps after
+            before += cost(s);
+        }
+        SCOPED_TRACE("budget " + std::to_string(c.budget) + ", a " + std::to_string(c.a) + ", b " + std::to_string(c.b));
+        if (best == 1000) {
+            EXPECT_EQ(cycle, 0);  // never
+        } else {
+            EXPECT_GE(cycle, best);
+            EXPECT_LE(cycle, best + 1);
+        }
+    }
+    // within the step of the factorisation the budget is the measure
+    EXPECT_FALSE(ts::factorisationPays(40.0, 0, 0, 40));
+    EXPECT_TRUE(ts::factorisationPays(40.0, 0, 0, 41));
+}
