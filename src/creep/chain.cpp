@@ -1,6 +1,7 @@
 #include "creep/chain.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include <Eigen/Dense>
@@ -32,10 +33,11 @@ bool singleKelvin(const CreepState& C, double& tau) {
     return tau > 0.0;
 }
 
-// Solves G x = b in place for the n x n symmetric positive definite G
-// (column-major, leading dimension n) by Cholesky; -1, or the first column
-// whose pivot is not positive (a unit whose shape the others already give).
-int solveSmallSpd(double* G, double* x, int n) {
+// Factorises the n x n symmetric positive definite G (column-major, leading
+// dimension n) in place by Cholesky, its lower factor; -1, or the first
+// column whose pivot is not positive (a unit whose shape the others already
+// give).
+int factorSmallSpd(double* G, int n) {
     for (int j = 0; j < n; ++j) {
         double d = G[j + n * j];
         for (int k = 0; k < j; ++k) d -= G[j + n * k] * G[j + n * k];
@@ -48,41 +50,60 @@ int solveSmallSpd(double* G, double* x, int n) {
             G[i + n * j] = s / d;
         }
     }
+    return -1;
+}
+
+// Solves L L^T x = b in place with the factor of factorSmallSpd.
+void solveSmallSpd(const double* L, double* x, int n) {
     for (int i = 0; i < n; ++i) {  // L y = b
         double s = x[i];
-        for (int k = 0; k < i; ++k) s -= G[i + n * k] * x[k];
-        x[i] = s / G[i + n * i];
+        for (int k = 0; k < i; ++k) s -= L[i + n * k] * x[k];
+        x[i] = s / L[i + n * i];
     }
     for (int i = n - 1; i >= 0; --i) {  // L^T x = y
         double s = x[i];
-        for (int k = i + 1; k < n; ++k) s -= G[k + n * i] * x[k];
-        x[i] = s / G[i + n * i];
+        for (int k = i + 1; k < n; ++k) s -= L[k + n * i] * x[k];
+        x[i] = s / L[i + n * i];
     }
-    return -1;
+}
+
+// The factor of GRAM restricted to the n units `units` (mask: their bits),
+// formed the first time the set is met.
+const CreepState::GramFactor& restrictedGram(CreepState& C, std::uint32_t mask, const int* units, int n) {
+    const auto found = C.GRAMF.find(mask);
+    if (found != C.GRAMF.end()) return found->second;
+    CreepState::GramFactor& f = C.GRAMF[mask];
+    f.L.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k)
+        for (int l = 0; l < n; ++l) f.L[static_cast<std::size_t>(k + n * l)] = C.GRAM(units[k], units[l]);
+    f.dependent = factorSmallSpd(f.L.data(), n);
+    return f;
 }
 
 // Least squares of the kept units alone (keep[m - 1]) against the samples,
 // from the normal equations restricted to them (GRAM, and SHAPE y in b),
 // dropping every unit that comes out negative and fitting the rest again
 // until none is; the dropped units get zero.
-void fitNonNegative(const CreepState& C, const double* b, bool* keep, Vec<double>& a) {
+void fitNonNegative(CreepState& C, const double* b, bool* keep, Vec<double>& a) {
     int units[MAX_UNITS];
-    double G[MAX_UNITS * MAX_UNITS], x[MAX_UNITS];
+    double x[MAX_UNITS];
     for (;;) {
         int n = 0;
+        std::uint32_t mask = 0;
         for (int m = 1; m <= C.NU; ++m)
-            if (keep[m - 1]) units[n++] = m;
+            if (keep[m - 1]) {
+                units[n++] = m;
+                mask |= std::uint32_t{1} << (m - 1);
+            }
         a.clear(C.NU);
         if (n == 0) return;
-        for (int k = 0; k < n; ++k) {
-            x[k] = b[units[k] - 1];
-            for (int l = 0; l < n; ++l) G[k + n * l] = C.GRAM(units[k], units[l]);
-        }
-        const int dependent = solveSmallSpd(G, x, n);
-        if (dependent >= 0) {  // the others carry its shape
-            keep[units[dependent] - 1] = false;
+        const CreepState::GramFactor& G = restrictedGram(C, mask, units, n);
+        if (G.dependent >= 0) {  // the others carry its shape
+            keep[units[G.dependent] - 1] = false;
             continue;
         }
+        for (int k = 0; k < n; ++k) x[k] = b[units[k] - 1];
+        solveSmallSpd(G.L.data(), x, n);
         bool negative = false;
         for (int k = 0; k < n; ++k)
             if (x[k] < 0.0) {
@@ -122,6 +143,7 @@ void setUpChain(CreepState& C) {
     C.FIT.resize(C.NU, nxi);
     C.SHAPE.resize(C.NU, nxi);
     C.GRAM.resize(C.NU, C.NU);
+    C.GRAMF.clear();  // factors of the operator before
     for (int m = 1; m <= C.NU; ++m) {
         for (int i = 1; i <= nxi; ++i) {
             C.FIT(m, i) = P(m - 1, i - 1);
@@ -131,7 +153,7 @@ void setUpChain(CreepState& C) {
     }
 }
 
-void fitChain(const CreepState& C, const LiftCreep& c, double t, Vec<double>& a) {
+void fitChain(CreepState& C, const LiftCreep& c, double t, Vec<double>& a) {
     if (a.size() != C.NU) a.resize(C.NU);
     a.clear(C.NU);
     if (c.model == LiftCreep::Model::None) return;

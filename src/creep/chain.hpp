@@ -24,7 +24,8 @@ void setUpChain(CreepState& C);
 
 // Unit compliances a(1..NU) [1/MPa] of the chain at (temperature-adjusted)
 // age t for lift law c.
-void fitChain(const CreepState& C, const LiftCreep& c, double t, Vec<double>& a);
+// The refit without negative units keeps the factors it forms in C.GRAMF.
+void fitChain(CreepState& C, const LiftCreep& c, double t, Vec<double>& a);
 
 // The chain's creep compliance after a load duration d: sum a_mu (1 - exp(-d / tau_mu)).
 double chainCompliance(const CreepState& C, const Vec<double>& a, double d);

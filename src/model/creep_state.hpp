@@ -4,7 +4,10 @@
 // solid element and integration point the hidden strains of the chain, the
 // free strain increment of the step and the accumulated creep and shrinkage
 // strains.  Empty (on() false) unless a run asks for creep or shrinkage.
+#include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "model/arrays.hpp"
 
@@ -45,6 +48,14 @@ struct CreepState {
     Mat<double> FIT;            // (NU, NXI): unit compliances = FIT * creep compliances at XI
     Mat<double> SHAPE;          // (NU, NXI): the units' creep shapes 1 - exp(-XI/TAU) at the durations
     Mat<double> GRAM;           // (NU, NU): SHAPE SHAPE^T, the normal matrix of the fit
+    // Cholesky factors of GRAM restricted to a set of units (bit m - 1 of the
+    // key for unit m), kept as the refits without negative units meet them:
+    // every element's refit meets the same few sets, step after step
+    struct GramFactor {
+        int dependent = -1;       // first unit of the set whose pivot is not positive, or -1
+        std::vector<double> L;    // the lower factor, n x n by columns
+    };
+    std::unordered_map<std::uint32_t, GramFactor> GRAMF;
 
     // per solid element
     Vec<int> LIFT;              // lift (group) of the element, which never changes

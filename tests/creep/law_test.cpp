@@ -84,7 +84,7 @@ TEST(Chain, FitsTheCompliance) {
         c.drying = k.drying;
         c.humidity = 60.0;
         c.notionalSize = 300.0;
-        const CreepState C = chainFor(c);
+        CreepState C = chainFor(c);
         Vec<double> a;
         fitChain(C, c, k.t0, a);
         for (int m = 1; m <= C.NU; ++m) EXPECT_GE(a(m), 0.0);
@@ -105,7 +105,7 @@ TEST(Chain, FitsTheCompliance) {
 // chain's creep exactly, whatever the step.
 TEST(Exponential, ConstantStressCreepsAlongTheChain) {
     const LiftCreep c = modelCode(38.0, 0);
-    const CreepState C = chainFor(c);
+    CreepState C = chainFor(c);
     Vec<double> a;
     fitChain(C, c, 3.0, a);
     for (double dt : {0.1, 1.0, 7.0}) {
