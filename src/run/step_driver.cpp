@@ -9,9 +9,11 @@
 #include "io/fatal.hpp"
 #include "io/stop_signal.hpp"
 #include "io/records.hpp"
+#include "model/step_model.hpp"
 #include "solid/free_strain.hpp"
 #include "solid/hexa.hpp"
 #include "run/step_passes.hpp"
+#include "solve/factor_ahead.hpp"
 #include "solve/system.hpp"
 #include "steel/bar_element.hpp"
 #include "steel/bond.hpp"
@@ -284,9 +286,18 @@ void finishStep(ModelStore& S, Workspace& WS, int step) {
 
 void solveInitial(ModelStore& S, Workspace& WS, int step, int ITMAX) {
     prepareStep(S, WS, false);
-    do {
-        stepPass(S, WS, step);
-    } while (S.ITER > 0 && S.ITER <= ITMAX);
+    // the first pass factorises (or takes the factor prepared ahead); then
+    // the next step's matrix is prepared beside the passes
+    solvePass(S, WS, false);
+    if (WS.worker != nullptr) WS.worker->start(S);
+    applyIncrement(S, WS);
+    measurePass(S, WS, step);
+    while (S.ITER > 0 && S.ITER <= ITMAX) stepPass(S, WS, step);
+}
+
+void nextStepMatrix(ModelStore& W, Workspace& WW) {
+    stepModel(W);
+    prepareStep(W, WW, false);
 }
 
 void SOLV(ModelStore& S, Workspace& WS, int step, int ITMAX) {
