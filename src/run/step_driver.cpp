@@ -13,7 +13,6 @@
 #include "solid/free_strain.hpp"
 #include "solid/hexa.hpp"
 #include "run/step_passes.hpp"
-#include "solve/factor_ahead.hpp"
 #include "solve/system.hpp"
 #include "steel/bar_element.hpp"
 #include "steel/bond.hpp"
@@ -286,13 +285,9 @@ void finishStep(ModelStore& S, Workspace& WS, int step) {
 
 void solveInitial(ModelStore& S, Workspace& WS, int step, int ITMAX) {
     prepareStep(S, WS, false);
-    // the first pass factorises (or takes the factor prepared ahead); then
-    // the next step's matrix is prepared beside the passes
-    solvePass(S, WS, false);
-    if (WS.worker != nullptr) WS.worker->start(S);
-    applyIncrement(S, WS);
-    measurePass(S, WS, step);
-    while (S.ITER > 0 && S.ITER <= ITMAX) stepPass(S, WS, step);
+    do {
+        stepPass(S, WS, step);
+    } while (S.ITER > 0 && S.ITER <= ITMAX);
 }
 
 void nextStepMatrix(ModelStore& W, Workspace& WW) {

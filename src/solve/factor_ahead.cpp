@@ -26,11 +26,15 @@ FactorAhead::FactorAhead(NextStepMatrix build, AheadMode mode)
 FactorAhead::~FactorAhead() { end(); }
 
 void FactorAhead::end() {
+    cancel_ = true;
+    wait();
+    cancel_ = false;
+}
+
+void FactorAhead::wait() {
     // a worker that stops the run itself (an internal error) cannot wait for itself
     if (!worker_.joinable() || worker_.get_id() == std::this_thread::get_id()) return;
-    cancel_ = true;
     worker_.join();
-    cancel_ = false;
 }
 
 void FactorAhead::start(const ModelStore& S) {
@@ -75,10 +79,12 @@ void FactorAhead::work() {
 }
 
 Workspace* FactorAhead::preparedFor(int step) {
-    end();
+    wait();
     if (!factored_ || W_.ITS != step) return nullptr;
     factored_ = false;
     return &WW_;
 }
+
+void FactorAhead::missed() { followed_ = false; }
 
 }  // namespace ts

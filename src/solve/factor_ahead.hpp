@@ -49,18 +49,22 @@ public:
     FactorAhead(const FactorAhead&) = delete;
     FactorAhead& operator=(const FactorAhead&) = delete;
 
-    // After the first solve of step S.ITS: the worker starts on step
+    // Once the factors of step S.ITS are settled: the worker starts on step
     // S.ITS + 1 when there is one and the mode allows it.  The store is
     // copied only when the worker's own has not followed the steps.
     void start(const ModelStore& S);
     // Waits for the worker; its workspace when it factorised the matrix of
     // `step` (once: a second call for the step gets nullptr).
     Workspace* preparedFor(int step);
+    // The matrix prepared was not the step's: the worker's store has gone
+    // its own way, and the next start copies the run's.
+    void missed();
     // Tells the worker to leave what remains and waits for it.
     void end();
 
 private:
     void work();
+    void wait();
 
     NextStepMatrix build_;
     AheadMode mode_;

@@ -511,7 +511,10 @@ bool takePrepared(const ModelStore& S, Workspace& WS, int F) {
                       static_cast<std::size_t>(P.A.nonZeros()) == nnz && mine.gatheredStart == P.colStart &&
                       mine.gatheredRows == P.rowIndex &&
                       std::memcmp(mine.gatheredValues.data(), P.A.valuePtr(), nnz * sizeof(double)) == 0;
-    if (!same) return false;
+    if (!same) {
+        WS.worker->missed();
+        return false;
+    }
     ++WS.ahead.used;
     std::swap(WS.factor, ahead->factor);
     WS.factor->active = false;  // set by the caller
@@ -543,7 +546,10 @@ bool factorSparse(const ModelStore& S, Workspace& WS, int F) {
         noteFactorisation(S, WS.factors);
         return factorNumeric(SF.sn, S.NACT);
     }
-    if (takePrepared(S, WS, F)) return trusted(*WS.factor);
+    const bool taken = takePrepared(S, WS, F);
+    // the worker goes on to the next step beside this one's passes
+    if (WS.worker != nullptr) WS.worker->start(S);
+    if (taken) return trusted(*WS.factor);
     if (!samePattern) {
         SF.A.resize(F, F);
         SF.A.resizeNonZeros(static_cast<Eigen::Index>(SF.gatheredValues.size()));
