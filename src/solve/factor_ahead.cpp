@@ -1,8 +1,12 @@
 #include "solve/factor_ahead.hpp"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -37,12 +41,65 @@ void FactorAhead::wait() {
     worker_.join();
 }
 
+namespace {
+
+// Seconds the machine's processors have been busy since boot (every cause
+// but idle and waiting for the disk, the time the hypervisor gave to others
+// included), from /proc/stat; negative when it cannot be read.
+double machineBusySeconds() {
+    std::FILE* f = std::fopen("/proc/stat", "r");
+    if (f == nullptr) return -1.0;
+    unsigned long long t[8] = {};
+    const int n = std::fscanf(f, "cpu %llu %llu %llu %llu %llu %llu %llu %llu", &t[0], &t[1], &t[2], &t[3], &t[4],
+                              &t[5], &t[6], &t[7]);
+    std::fclose(f);
+    if (n < 5) return -1.0;
+    const unsigned long long busy = t[0] + t[1] + t[2] + t[5] + t[6] + t[7];  // all but idle, iowait
+    return static_cast<double>(busy) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double ownSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+// The load average cannot tell this run's own threads from other work, and
+// it forgets slowly: after a run with its worker (two busy cores) the next
+// run would see no free core for the better part of a minute.  So the first
+// look asks the load average (a core free beside the run's one thread), and
+// every later one, at least CORE_LOOK seconds after the last, measures what
+// other work took of the machine since: its busy time less this process's.
+// A core is free when the others kept at most OTHERS_SHARE of one busy
+// beside the run's two threads, as coreFreeBeside allows beside one.
+bool FactorAhead::coreFree() {
+    const double wall = wallSeconds();
+    if (lookWall_ > 0.0 && wall - lookWall_ < CORE_LOOK) return coreFree_;
+    const double busy = machineBusySeconds(), own = ownSeconds();
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    if (lookWall_ <= 0.0 || busy < 0.0 || lookBusy_ < 0.0) {
+        coreFree_ = coreFreeBeside(1);
+    } else {
+        const double others = ((busy - lookBusy_) - (own - lookOwn_)) / (wall - lookWall_);
+        coreFree_ = cores >= 2 && others <= static_cast<double>(cores) - 2.0 + OTHERS_SHARE;
+    }
+    lookWall_ = wall;
+    lookBusy_ = busy;
+    lookOwn_ = own;
+    return coreFree_;
+}
+
 void FactorAhead::start(const ModelStore& S) {
     end();
     factored_ = false;
-    const bool wanted = mode_ == AheadMode::Always ||
-                        (mode_ == AheadMode::WhenCoreFree && coreFreeBeside(running_ ? 2 : 1));
-    running_ = false;
+    const bool wanted = mode_ == AheadMode::Always || (mode_ == AheadMode::WhenCoreFree && coreFree());
     if (!wanted || S.ITS >= S.NSTEP || S.DENSE || !S.GK.empty() || S.NFRE < 2 || S.NFRE > MXDOF) return;
     // The worker's store goes on from the step model it built last, which
     // is this step's when it prepared this step; else it starts from a copy.
@@ -57,7 +114,6 @@ void FactorAhead::start(const ModelStore& S) {
     pthread_sigmask(SIG_BLOCK, &stops, &before);
     try {
         worker_ = std::thread([this] { work(); });
-        running_ = true;
     } catch (const std::system_error&) {
         // no thread to be had: the next step factorises as always
     }

@@ -72,7 +72,12 @@ private:
     bool followed_ = false;  // W_ holds the model of the step it prepared last
     Workspace WW_;       // its workspace: its matrix and factors
     bool factored_ = false;  // WW_'s factors are those of step W_.ITS
-    bool running_ = false;   // the worker ran in the last step (the load it adds itself)
+    // whether a core is free for the worker, and the last look at the machine
+    bool coreFree();
+    static constexpr double CORE_LOOK = 1.0;      // seconds between looks
+    static constexpr double OTHERS_SHARE = 0.5;   // busy cores other work may keep beside the run's two
+    bool coreFree_ = false;
+    double lookWall_ = 0.0, lookBusy_ = -1.0, lookOwn_ = 0.0;
     std::atomic<bool> cancel_{false};
     std::thread worker_;
     EndBeforeStop endAtStop_;
