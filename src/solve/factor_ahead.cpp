@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -30,15 +31,18 @@ FactorAhead::FactorAhead(NextStepMatrix build, AheadMode mode)
 FactorAhead::~FactorAhead() { end(); }
 
 void FactorAhead::end() {
-    cancel_ = true;
-    wait();
-    cancel_ = false;
-}
-
-void FactorAhead::wait() {
+    if (!worker_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        stop_ = true;
+    }
+    cv_.notify_all();
     // a worker that stops the run itself (an internal error) cannot wait for itself
-    if (!worker_.joinable() || worker_.get_id() == std::this_thread::get_id()) return;
+    if (worker_.get_id() == std::this_thread::get_id()) return;
     worker_.join();
+    stop_ = false;
+    for (Slot& s : slots_) s.step = 0;
+    position_ = target_ = 0;
 }
 
 namespace {
@@ -97,14 +101,23 @@ bool FactorAhead::coreFree() {
 }
 
 void FactorAhead::start(const ModelStore& S) {
-    end();
-    factored_ = false;
     const bool wanted = mode_ == AheadMode::Always || (mode_ == AheadMode::WhenCoreFree && coreFree());
-    if (!wanted || S.ITS >= S.NSTEP || S.DENSE || !S.GK.empty() || S.NFRE < 2 || S.NFRE > MXDOF) return;
-    // The worker's store goes on from the step model it built last, which
-    // is this step's when it prepared this step; else it starts from a copy.
-    if (!followed_ || W_.ITS != S.ITS) W_ = S;
-    followed_ = false;
+    if (!wanted || S.DENSE || !S.GK.empty() || S.NFRE < 2 || S.NFRE > MXDOF) {
+        end();
+        return;
+    }
+    if (worker_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            target_ = std::min(S.ITS + DEPTH, S.NSTEP);
+        }
+        cv_.notify_all();
+        return;
+    }
+    if (S.ITS >= S.NSTEP) return;
+    W_ = S;
+    position_ = S.ITS;
+    target_ = std::min(S.ITS + DEPTH, S.NSTEP);
     // The stop signals stay with the run's own thread, which looks for them
     // between passes: the worker starts with them blocked.
     sigset_t stops, before;
@@ -115,32 +128,70 @@ void FactorAhead::start(const ModelStore& S) {
     try {
         worker_ = std::thread([this] { work(); });
     } catch (const std::system_error&) {
-        // no thread to be had: the next step factorises as always
+        // no thread to be had: the steps factorise as always
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
+FactorAhead::Slot* FactorAhead::slotOf(int step) {
+    for (Slot& s : slots_)
+        if (s.step == step) return &s;
+    return nullptr;
+}
+
+// The worker prepares the steps one after the other in its own store, each
+// into a free slot, as far as the run lets it go ahead.
 void FactorAhead::work() {
-    try {
-        ++W_.ITS;
-        build_(W_, WW_);
-        followed_ = true;
-        if (cancel_) return;
-        factored_ = factorAhead(W_, WW_);
-    } catch (...) {
-        // out of memory, say: nothing prepared, and the store starts anew
-        followed_ = false;
-        factored_ = false;
+    for (;;) {
+        Slot* slot = nullptr;
+        int step = 0;
+        {
+            std::unique_lock<std::mutex> lock(m_);
+            cv_.wait(lock, [&] { return stop_ || (position_ < target_ && slotOf(0) != nullptr); });
+            if (stop_) return;
+            slot = slotOf(0);
+            slot->step = -1;
+            step = position_ + 1;
+        }
+        bool factored = false, sound = true;
+        try {
+            W_.ITS = step;
+            build_(W_, slot->WW);
+            factored = factorAhead(W_, slot->WW);
+        } catch (...) {
+            sound = false;  // out of memory, say: the store is left half built
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            slot->step = factored ? step : 0;
+            position_ = step;
+            if (!sound) stop_ = true;
+        }
+        cv_.notify_all();
+        if (!sound) return;
     }
 }
 
 Workspace* FactorAhead::preparedFor(int step) {
-    wait();
-    if (!factored_ || W_.ITS != step) return nullptr;
-    factored_ = false;
-    return &WW_;
+    if (!worker_.joinable()) return nullptr;
+    std::unique_lock<std::mutex> lock(m_);
+    for (;;) {
+        // what the run has passed by is of no use any more
+        for (Slot& s : slots_)
+            if (s.step > 0 && s.step < step) s.step = 0;
+        cv_.notify_all();
+        if (Slot* s = slotOf(step)) return &s->WW;
+        if (stop_ || position_ >= step || target_ < step) return nullptr;
+        cv_.wait(lock);
+    }
 }
 
-void FactorAhead::missed() { followed_ = false; }
+void FactorAhead::release(int step) {
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        if (Slot* s = slotOf(step)) s->step = 0;
+    }
+    cv_.notify_all();
+}
 
 }  // namespace ts

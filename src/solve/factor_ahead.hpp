@@ -7,7 +7,8 @@
 // section), never on the solution, so the next step's matrix can be formed
 // before this step is solved.  A worker thread keeps a store of its own,
 // advances it to the next step's model, numbers and assembles it in a
-// workspace of its own and factorises the free block there: the ordering,
+// workspace of its own and factorises the free block there (and so on for
+// the step after, up to two steps ahead): the ordering,
 // the analysis and the numerical factorisation, some half of a step at the
 // old capacity, then run beside this step's passes.  At the next step the
 // run assembles and gathers its matrix as always and takes the prepared
@@ -21,7 +22,8 @@
 // worker would copy it), and only when a second core is free; the run
 // installs it for the initial-stiffness iteration without creep (the creep
 // state of the next step's moduli is known only once this step is done).
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "io/fatal.hpp"
@@ -49,36 +51,49 @@ public:
     FactorAhead(const FactorAhead&) = delete;
     FactorAhead& operator=(const FactorAhead&) = delete;
 
-    // Once the factors of step S.ITS are settled: the worker starts on step
-    // S.ITS + 1 when there is one and the mode allows it.  The store is
-    // copied only when the worker's own has not followed the steps.
+    // Once the factors of step S.ITS are settled: the worker may prepare
+    // up to DEPTH steps beyond it (to the last one) when the mode allows
+    // it.  A worker not running starts from a copy of the store.
     void start(const ModelStore& S);
-    // Waits for the worker; its workspace when it factorised the matrix of
-    // `step` (once: a second call for the step gets nullptr).
+    // Waits while the worker is preparing `step`; the workspace holding
+    // the factors of its matrix, or nullptr when it has none.  The
+    // workspace stays the caller's until release().
     Workspace* preparedFor(int step);
+    void release(int step);
     // The matrix prepared was not the step's: the worker's store has gone
-    // its own way, and the next start copies the run's.
-    void missed();
+    // its own way; the worker ends, and the next start copies the run's.
+    void missed() { end(); }
     // Tells the worker to leave what remains and waits for it.
     void end();
 
 private:
-    void work();
-    void wait();
+    // Steps the worker may run ahead of the run: two, so that a step of
+    // many passes lets it gain the step that a quick one costs.
+    static constexpr int DEPTH = 2;
+    struct Slot {
+        Workspace WW;  // the matrix and factors of a step
+        int step = 0;  // that step; 0 free, -1 being prepared
+    };
 
-    NextStepMatrix build_;
-    AheadMode mode_;
-    ModelStore W_;       // the worker's store: the step model it last built
-    bool followed_ = false;  // W_ holds the model of the step it prepared last
-    Workspace WW_;       // its workspace: its matrix and factors
-    bool factored_ = false;  // WW_'s factors are those of step W_.ITS
+    void work();
+    Slot* slotOf(int step);
     // whether a core is free for the worker, and the last look at the machine
     bool coreFree();
     static constexpr double CORE_LOOK = 1.0;      // seconds between looks
     static constexpr double OTHERS_SHARE = 0.5;   // busy cores other work may keep beside the run's two
+
+    NextStepMatrix build_;
+    AheadMode mode_;
+    ModelStore W_;  // the worker's store: the step model it built last
+    Slot slots_[DEPTH];
     bool coreFree_ = false;
     double lookWall_ = 0.0, lookBusy_ = -1.0, lookOwn_ = 0.0;
-    std::atomic<bool> cancel_{false};
+    // shared with the worker, under m_
+    std::mutex m_;
+    std::condition_variable cv_;
+    int position_ = 0;  // the last step the worker finished (prepared or not)
+    int target_ = 0;    // the last step it may prepare
+    bool stop_ = false;
     std::thread worker_;
     EndBeforeStop endAtStop_;
 };

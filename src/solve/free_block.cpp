@@ -517,6 +517,7 @@ bool takePrepared(const ModelStore& S, Workspace& WS, int F) {
     }
     ++WS.ahead.used;
     std::swap(WS.factor, ahead->factor);
+    WS.worker->release(S.ITS);
     WS.factor->active = false;  // set by the caller
     return true;
 }
