@@ -25,26 +25,6 @@ AheadMode aheadModeChosen() {
     return AheadMode::WhenCoreFree;
 }
 
-FactorAhead::FactorAhead(NextStepMatrix build, AheadMode mode)
-    : build_(build), mode_(mode), endAtStop_([this] { end(); }) {}
-
-FactorAhead::~FactorAhead() { end(); }
-
-void FactorAhead::end() {
-    if (!worker_.joinable()) return;
-    {
-        std::lock_guard<std::mutex> lock(m_);
-        stop_ = true;
-    }
-    cv_.notify_all();
-    // a worker that stops the run itself (an internal error) cannot wait for itself
-    if (worker_.get_id() == std::this_thread::get_id()) return;
-    worker_.join();
-    stop_ = false;
-    for (Slot& s : slots_) s.step = 0;
-    position_ = target_ = 0;
-}
-
 namespace {
 
 // Seconds the machine's processors have been busy since boot (every cause
@@ -75,25 +55,52 @@ double wallSeconds() {
 
 }  // namespace
 
+FactorAhead::FactorAhead(NextStepMatrix build, AheadMode mode)
+    : build_(build), mode_(mode), endAtStop_([this] { end(); }) {
+    lookWall_ = wallSeconds();
+    lookBusy_ = machineBusySeconds();
+    lookOwn_ = ownSeconds();
+}
+
+FactorAhead::~FactorAhead() { end(); }
+
+void FactorAhead::end() {
+    if (!worker_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        stop_ = true;
+    }
+    cv_.notify_all();
+    // a worker that stops the run itself (an internal error) cannot wait for itself
+    if (worker_.get_id() == std::this_thread::get_id()) return;
+    worker_.join();
+    stop_ = false;
+    for (Slot& s : slots_) s.step = 0;
+    position_ = target_ = 0;
+}
+
+
 // The load average cannot tell this run's own threads from other work, and
 // it forgets slowly: after a run with its worker (two busy cores) the next
-// run would see no free core for the better part of a minute.  So the first
-// look asks the load average (a core free beside the run's one thread), and
-// every later one, at least CORE_LOOK seconds after the last, measures what
-// other work took of the machine since: its busy time less this process's.
-// A core is free when the others kept at most OTHERS_SHARE of one busy
-// beside the run's two threads, as coreFreeBeside allows beside one.
+// run would see no free core for the better part of a minute.  So a look
+// measures what other work took of the machine since the last one (the
+// first: since the run started): its busy time less this process's.  A
+// core is free when the others kept at most OTHERS_SHARE of one busy beside
+// the run's two threads, as coreFreeBeside allows beside one.  The looks
+// are CORE_LOOK seconds apart; the load average decides only when the
+// first comes too soon to measure anything or /proc/stat cannot be read.
 bool FactorAhead::coreFree() {
     const double wall = wallSeconds();
-    if (lookWall_ > 0.0 && wall - lookWall_ < CORE_LOOK) return coreFree_;
+    if (looked_ && wall - lookWall_ < CORE_LOOK) return coreFree_;
     const double busy = machineBusySeconds(), own = ownSeconds();
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-    if (lookWall_ <= 0.0 || busy < 0.0 || lookBusy_ < 0.0) {
+    if (busy < 0.0 || lookBusy_ < 0.0 || wall - lookWall_ < FIRST_LOOK) {
         coreFree_ = coreFreeBeside(1);
     } else {
         const double others = ((busy - lookBusy_) - (own - lookOwn_)) / (wall - lookWall_);
         coreFree_ = cores >= 2 && others <= static_cast<double>(cores) - 2.0 + OTHERS_SHARE;
     }
+    looked_ = true;
     lookWall_ = wall;
     lookBusy_ = busy;
     lookOwn_ = own;

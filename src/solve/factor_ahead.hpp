@@ -80,13 +80,14 @@ private:
     // whether a core is free for the worker, and the last look at the machine
     bool coreFree();
     static constexpr double CORE_LOOK = 1.0;      // seconds between looks
+    static constexpr double FIRST_LOOK = 0.05;    // the shortest time a look measures over
     static constexpr double OTHERS_SHARE = 0.5;   // busy cores other work may keep beside the run's two
 
     NextStepMatrix build_;
     AheadMode mode_;
     ModelStore W_;  // the worker's store: the step model it built last
     Slot slots_[DEPTH];
-    bool coreFree_ = false;
+    bool coreFree_ = false, looked_ = false;
     double lookWall_ = 0.0, lookBusy_ = -1.0, lookOwn_ = 0.0;
     // shared with the worker, under m_
     std::mutex m_;
