@@ -37,8 +37,8 @@ namespace ts {
 // step W.ITS - 1.  Writes to no file and no console.
 using NextStepMatrix = void (*)(ModelStore& W, Workspace& WW);
 
-// When the worker runs: never, when a second core is free (the load
-// average, as for the supernodal factorisation's threads), or always (the
+// When the worker runs: never, when a second core is free (measured from
+// the machine's busy time less the run's own, see coreFree), or always (the
 // tests, on a loaded machine).  The environment variable TS_FACTOR_AHEAD
 // chooses: "0" never, "1" always, unset (or anything else) when a core is free.
 enum class AheadMode { Never, WhenCoreFree, Always };

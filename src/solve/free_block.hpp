@@ -55,8 +55,8 @@ bool factorAhead(const ModelStore& W, Workspace& WW);
 
 // Whether a core is free beside the ownThreads threads this run keeps busy:
 // the one-minute load average at most the cores less 1.5 plus ownThreads.
-// Decides the supernodal factorisation's BLAS threads and the worker of
-// solve/factor_ahead.hpp.
+// Decides the supernodal factorisation's BLAS threads, and the worker of
+// solve/factor_ahead.hpp when it has nothing better to go by.
 bool coreFreeBeside(int ownThreads);
 
 // True when the factors of the current step are the sparse ones.
