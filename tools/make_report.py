@@ -62,6 +62,7 @@ INFO_LINES = [r'^\s*$', r'^\s*step\s+\d+', r'^thermrun: times:', r'^thermrun: pi
               r'^thermrun: \d+ steps, 0 not converged', r'^thermrun: \S+: \d+ section nodes', r'^summary: ',
               r'^critical joint point', r'^critical solid element',
               r'^cracked joint springs: \d+ of \d+; steps that did not converge: 0 of', r'^thermrun: report',
+              r'^\S+: \d+ of \d+ steps took the factorisation prepared on a second thread',
               r'^\S+\.png$']
 
 

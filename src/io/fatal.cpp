@@ -2,10 +2,39 @@
 
 #include <errno.h>  // program_invocation_short_name (glibc)
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ts {
+
+namespace {
+
+// The work registered to end before a fatal stop (EndBeforeStop), in the
+// order registered.  Registered and ended by the run's own thread.
+std::vector<const EndBeforeStop*>& registeredWork() {
+    static std::vector<const EndBeforeStop*> work;
+    return work;
+}
+
+}  // namespace
+
+EndBeforeStop::EndBeforeStop(std::function<void()> end) : end_(std::move(end)) {
+    registeredWork().push_back(this);
+}
+
+EndBeforeStop::~EndBeforeStop() {
+    auto& w = registeredWork();
+    w.erase(std::remove(w.begin(), w.end(), this), w.end());
+}
+
+void endRegisteredWork() {
+    // a copy: ending one may end its registration
+    const std::vector<const EndBeforeStop*> work = registeredWork();
+    for (const EndBeforeStop* w : work) (*w)();
+}
 
 void internalError(std::string_view what) {
     fatalStop("INTERNAL ERROR: " + std::string(what) +

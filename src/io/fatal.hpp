@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,26 @@ std::string_view programName();
 // run goes on.  Never written to the console, so the console of a run stays
 // what it is with or without warnings.
 void warn(std::string_view text);
+
+// Work of the run that must end before the process does: a thread that
+// prepares the next step must be joined, not left running while exit()
+// tears the process down.  It is registered for as long as it lives, and
+// fatalStop ends every registered one (on the thread that stops) before
+// anything else.  The list is the process's, as the list of open files is:
+// fatalStop cannot be handed the run's workspace.
+class EndBeforeStop {
+public:
+    explicit EndBeforeStop(std::function<void()> end);
+    ~EndBeforeStop();
+    EndBeforeStop(const EndBeforeStop&) = delete;
+    EndBeforeStop& operator=(const EndBeforeStop&) = delete;
+    void operator()() const { end_(); }
+
+private:
+    std::function<void()> end_;
+};
+
+// Ends every registered work (fatalStop's first act).
+void endRegisteredWork();
 
 }  // namespace ts

@@ -24,6 +24,7 @@ bool stderrIsStdout() {
 }  // namespace
 
 void fatalStop(std::string_view record, int status) {
+    endRegisteredWork();
     io::flushAll();
     std::string line = " " + std::string(record) + "\n";
     std::fputs(line.c_str(), stdout);

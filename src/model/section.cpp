@@ -112,7 +112,15 @@ void SECPRP(ModelStore& S) {
 }
 
 void BARTMP(ModelStore& S, io::OutputFile& log) {
+    writeBarSearchRecord(S, log);
+    barTemperatures(S);
+}
+
+void writeBarSearchRecord(const ModelStore& S, io::OutputFile& log) {
     log.write("'NSS,IELS= ',2I5", {static_cast<long long>(S.NSS), static_cast<long long>(S.IELS)});
+}
+
+void barTemperatures(ModelStore& S) {
     for (int b = 1; b <= S.NSS; ++b) {
         // local coordinates of the bar in its element; every bar lies
         // strictly inside one (the input check), so the search always sets them

@@ -19,6 +19,10 @@ void SECPRP(ModelStore& S);
 // Section element of each bar (strictly inside) and the bar's temperature
 // increment BDT by bilinear interpolation; writes the "NSS,IELS= " record.
 void BARTMP(ModelStore& S, io::OutputFile& log);
+// Its two halves: the record alone, and the search and the increments
+// alone (the step model built on a second thread writes nothing).
+void writeBarSearchRecord(const ModelStore& S, io::OutputFile& log);
+void barTemperatures(ModelStore& S);
 
 // First and last section element of group g; an empty group (no element)
 // gives an empty range.

@@ -214,7 +214,7 @@ void loads(ModelStore& S) {
 
 }  // namespace
 
-void STEPMD(ModelStore& S, FileSet& F, void (*beforeSection)(ModelStore&)) {
+int stepModel(ModelStore& S, void (*beforeSection)(ModelStore&)) {
     S.TIME = S.TIMES(S.ITS + 1);
     S.NSTEP = S.NTIM - 1;
     S.NPAIR = S.NPT;
@@ -248,7 +248,7 @@ void STEPMD(ModelStore& S, FileSet& F, void (*beforeSection)(ModelStore&)) {
     // Bars of a newly placed group are counted one step late: until then
     // IPNST holds the count of the previous step.
     if (S.ITS == 1) S.IPNST = sum;
-    io::OutputFile::console().write("1X,'ipnst=',I12", {static_cast<long long>(S.IPNST)});
+    const int counted = S.IPNST;
     for (int b = 1; b <= S.NSS; ++b) S.BAE(b) = (b <= S.IPNST) ? S.BA(b) : ABSENT_BAR_AREA;
     S.LFAC(1) = S.SPRA(S.NACT);
     S.LFAC(2) = S.SPRB(S.NACT);
@@ -263,7 +263,7 @@ void STEPMD(ModelStore& S, FileSet& F, void (*beforeSection)(ModelStore&)) {
     S.IPNST = sum;
     S.ITHERM = 1;
     temperatureIncrements(S);
-    if (S.ISTEEL == 1) BARTMP(S, *F.log);
+    if (S.ISTEEL == 1) barTemperatures(S);
     if (beforeSection != nullptr) beforeSection(S);
     SECPRP(S);
     if (S.IPAIR == 1) topJoint(S);
@@ -271,6 +271,13 @@ void STEPMD(ModelStore& S, FileSet& F, void (*beforeSection)(ModelStore&)) {
     beam(S);
     restraints(S);
     loads(S);
+    return counted;
+}
+
+void STEPMD(ModelStore& S, FileSet& F, void (*beforeSection)(ModelStore&)) {
+    const int counted = stepModel(S, beforeSection);
+    io::OutputFile::console().write("1X,'ipnst=',I12", {static_cast<long long>(counted)});
+    if (S.ISTEEL == 1) writeBarSearchRecord(S, *F.log);
     if (S.ITS == 1) writeMeshEcho(S, F);
 }
 

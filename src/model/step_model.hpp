@@ -22,6 +22,12 @@ inline constexpr double VOID_MODULUS = 0.001;
 // formed from them (creep and shrinkage change both).
 void STEPMD(ModelStore& S, FileSet& F, void (*beforeSection)(ModelStore&) = nullptr);
 
+// The same model without a word to any file or the console, so that a
+// second thread can build the next step's model in a store of its own;
+// returns the bar count STEPMD prints after "ipnst=" (the bars counted in
+// this step: those of a newly placed group are counted one step late).
+int stepModel(ModelStore& S, void (*beforeSection)(ModelStore&) = nullptr);
+
 // The model echo of step 1: summary and connectivity (".pra"), node and
 // element tables (log, ".nod", ".ele"), steel and beam tables (log).
 void writeMeshEcho(const ModelStore& S, FileSet& F);

@@ -19,7 +19,9 @@
 #include "results/extras.hpp"
 #include "run/options.hpp"
 #include "run/time_step.hpp"
+#include "run/step_driver.hpp"
 #include "run/step_passes.hpp"
+#include "solve/factor_ahead.hpp"
 #include "solve/free_block.hpp"
 
 namespace ts {
@@ -56,8 +58,11 @@ struct RunReport {
         std::fprintf(stderr, "%s: step %d of %d, day %.3f, %d passes, %s\n", std::string(programName()).c_str(), S.ITS, nstep, S.TIME,
                      passes, S.ITER == 0 ? "converged" : "NOT converged");
     }
-    void summary(const IterationRecord& steps, const FactorRecord& factors) const {
+    void summary(const IterationRecord& steps, const FactorRecord& factors, const AheadRecord& ahead) const {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (ahead.prepared > 0)
+            std::fprintf(stderr, "%s: %d of %d steps took the factorisation prepared on a second thread (%d prepared)\n",
+                         std::string(programName()).c_str(), ahead.used, steps.steps, ahead.prepared);
         std::fprintf(stderr, "%s: %s, run time %.1f s\n", std::string(programName()).c_str(), iterationSummary(steps).c_str(),
                      seconds);
         const std::string f = factorSummary(factors);
@@ -132,6 +137,13 @@ int runAnalysis(const RunOptions& options, const StepObserver& afterStep, const 
         creep::startCreep(S);
     }
 
+    // The next step's factorisation on a second thread, for the initial
+    // stiffness of the simplicial path (solve/factor_ahead.hpp); with creep
+    // the next step's moduli wait for this step's creep.
+    if (WS.iteration.strategy == Iteration::Initial && !S.DENSE && S.GK.empty() && !S.CREEP.on() &&
+        aheadModeChosen() != AheadMode::Never)
+        WS.worker = std::make_unique<FactorAhead>(nextStepMatrix, aheadModeChosen());
+
     // the temperature history, read back from its start
     auto tpe = io::InputFile::open(F.tpePath);
     readHistoryHeader(S, *tpe);
@@ -160,7 +172,7 @@ int runAnalysis(const RunOptions& options, const StepObserver& afterStep, const 
     io::flushAll();
     extra.finish(S);
     if (S.CREEP.on()) noteCreep(S, !options.creepFile.empty());
-    report.summary(WS.iteration, WS.factors);
+    report.summary(WS.iteration, WS.factors, WS.ahead);
     if (atEnd && options.extras.extras) atEnd(S, extra.record());
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "io/fatal.hpp"
 #include "io/stop_signal.hpp"
 #include "io/records.hpp"
+#include "model/step_model.hpp"
 #include "solid/free_strain.hpp"
 #include "solid/hexa.hpp"
 #include "run/step_passes.hpp"
@@ -287,6 +288,11 @@ void solveInitial(ModelStore& S, Workspace& WS, int step, int ITMAX) {
     do {
         stepPass(S, WS, step);
     } while (S.ITER > 0 && S.ITER <= ITMAX);
+}
+
+void nextStepMatrix(ModelStore& W, Workspace& WW) {
+    stepModel(W);
+    prepareStep(W, WW, false);
 }
 
 void SOLV(ModelStore& S, Workspace& WS, int step, int ITMAX) {

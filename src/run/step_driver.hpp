@@ -21,4 +21,11 @@ void SOLV(ModelStore& S, Workspace& WS, int step, int ITMAX);
 // the passes that follow.
 void assembleStiffness(ModelStore& S, Workspace& WS, bool secant = false, bool newStep = false);
 
+// The worker's preparation of the next step (solve/factor_ahead.hpp): the
+// step model of W.ITS from W's model of the step before, without a word to
+// any file, its numbering, loads and initial stiffness, as the step's own
+// preparation forms them.  The temperatures of W are those of an earlier
+// step: the stiffness does not depend on them, only the loads do.
+void nextStepMatrix(ModelStore& W, Workspace& WW);
+
 }  // namespace ts

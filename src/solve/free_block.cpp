@@ -11,10 +11,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "io/fatal.hpp"
+#include "solve/factor_ahead.hpp"
 #include "solve/system.hpp"
 
 namespace ts {
@@ -243,12 +245,19 @@ constexpr double MAX_CG_ITERATIONS = 100.0;
 // work; the solves stay on one thread in any case (see useOneBlasThread).
 constexpr int FACTOR_THREADS = 2;
 constexpr double IDLE_SHARE = 1.5;
-int factorThreads() {
+
+}  // namespace
+
+bool coreFreeBeside(int ownThreads) {
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
     double load = 0.0;
-    if (cores < FACTOR_THREADS || getloadavg(&load, 1) != 1) return 1;
-    return load <= static_cast<double>(cores) - IDLE_SHARE + 1.0 ? FACTOR_THREADS : 1;
+    if (cores < 2 || getloadavg(&load, 1) != 1) return false;
+    return load <= static_cast<double>(cores) - IDLE_SHARE + static_cast<double>(ownThreads);
 }
+
+namespace {
+
+int factorThreads() { return coreFreeBeside(1) ? FACTOR_THREADS : 1; }
 
 // Iterations of the preconditioned conjugate gradients that cost as much as
 // one numerical factorisation.  Measured on this machine (one BLAS thread,
@@ -484,6 +493,35 @@ void solveSupernodal(const ModelStore& S, Workspace& WS, double* b, int F, bool 
     if (newMatrix) N.scale = largest(b, F);
 }
 
+// The factor the worker prepared for this step (solve/factor_ahead.hpp),
+// taken in place of a factorisation when the matrix just gathered is the
+// one it factorised, pattern and values bit for bit: the same matrix, the
+// same ordering and analysis, the same operations, the same factor.  The
+// workspaces exchange their factors, so that the worker factorises the
+// next step in the one this step leaves.
+bool takePrepared(const ModelStore& S, Workspace& WS, int F) {
+    if (WS.worker == nullptr) return false;
+    Workspace* ahead = WS.worker->preparedFor(S.ITS);
+    if (ahead == nullptr) return false;
+    ++WS.ahead.prepared;
+    SparseFactor& mine = *WS.factor;
+    const SparseFactor& P = *ahead->factor;
+    const std::size_t nnz = mine.gatheredValues.size();
+    const bool same = !P.supernodal && P.analysed && P.A.rows() == F && P.A.cols() == F &&
+                      static_cast<std::size_t>(P.A.nonZeros()) == nnz && mine.gatheredStart == P.colStart &&
+                      mine.gatheredRows == P.rowIndex &&
+                      std::memcmp(mine.gatheredValues.data(), P.A.valuePtr(), nnz * sizeof(double)) == 0;
+    if (!same) {
+        WS.worker->missed();
+        return false;
+    }
+    ++WS.ahead.used;
+    std::swap(WS.factor, ahead->factor);
+    WS.worker->release(S.ITS);
+    WS.factor->active = false;  // set by the caller
+    return true;
+}
+
 bool factorSparse(const ModelStore& S, Workspace& WS, int F) {
     SparseFactor& SF = *WS.factor;
     const bool samePattern = gatherLowerTriangle(S, F, SF);
@@ -509,6 +547,10 @@ bool factorSparse(const ModelStore& S, Workspace& WS, int F) {
         noteFactorisation(S, WS.factors);
         return factorNumeric(SF.sn, S);
     }
+    const bool taken = takePrepared(S, WS, F);
+    // the worker goes on to the next step beside this one's passes
+    if (WS.worker != nullptr) WS.worker->start(S);
+    if (taken) return trusted(*WS.factor);
     if (!samePattern) {
         SF.A.resize(F, F);
         SF.A.resizeNonZeros(static_cast<Eigen::Index>(SF.gatheredValues.size()));
@@ -594,6 +636,13 @@ bool factorisationPays(double budget, int stepsSince, long long iterationsBefore
     return static_cast<double>(stepIterations) > average;
 }
 
+bool factorAhead(const ModelStore& W, Workspace& WW) {
+    const int F = W.NFRE;
+    if (W.DENSE || !W.GK.empty() || F < 2 || F > MXDOF) return false;
+    factorSparse(W, WW, F);
+    return true;
+}
+
 bool freeBlockIsSparse(const Workspace& WS) { return WS.factor->active; }
 
 bool factorEveryStepChosen() {
@@ -624,16 +673,18 @@ std::string factorSummary(const FactorRecord& R) {
 }
 
 void solveFreeBlock(ModelStore& S, Workspace& WS, double* BF, int& IND) {
-    SparseFactor& SF = *WS.factor;
     const int F = S.NFRE;
     const bool newMatrix = IND == 0;
     if (IND == 0) {
-        SF.active = false;
+        WS.factor->active = false;
         // LEQLUD refuses fewer than two equations; so does this path, by
         // leaving such a block to it.
         if (!S.DENSE && F >= 2) {
             const auto t0 = std::chrono::steady_clock::now();
-            SF.active = factorSparse(S, WS, F);
+            // (the factors may be exchanged for those prepared ahead)
+            const bool active = factorSparse(S, WS, F);
+            WS.factor->active = active;
+            const SparseFactor& SF = *WS.factor;
             WS.times.factor += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             if (!SF.active) {
                 ++WS.fallbacks;
@@ -644,6 +695,7 @@ void solveFreeBlock(ModelStore& S, Workspace& WS, double* BF, int& IND) {
             }
         }
     }
+    SparseFactor& SF = *WS.factor;
     if (!SF.active) {
         solveDense(S, SF, BF, IND);
         return;

@@ -61,6 +61,19 @@ bool factorisationPays(double budget, int stepsSince, long long iterationsBefore
 
 std::string factorSummary(const FactorRecord& R);
 
+// The worker's half of solve/factor_ahead.hpp: factorises the free block of
+// the sparse matrix of its store W into its workspace WW exactly as the
+// first solve of a step would; false, and nothing done, where that solve
+// would not use the simplicial LDL^T (a dense GK, the dense reference, a
+// block beyond the old capacity or of fewer than two equations).
+bool factorAhead(const ModelStore& W, Workspace& WW);
+
+// Whether a core is free beside the ownThreads threads this run keeps busy:
+// the one-minute load average at most the cores less 1.5 plus ownThreads.
+// Decides the supernodal factorisation's BLAS threads, and the worker of
+// solve/factor_ahead.hpp when it has nothing better to go by.
+bool coreFreeBeside(int ownThreads);
+
 // True when the factors of the current step are the sparse ones.
 bool freeBlockIsSparse(const Workspace& WS);
 

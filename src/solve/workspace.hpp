@@ -50,6 +50,15 @@ struct FactorRecord {
     double budget = 0.0;           // iterations of the conjugate gradients that cost as much as a factorisation
 };
 
+// How often the next step's factorisation was prepared on a second thread
+// and how often a step took it (solve/factor_ahead.hpp).
+struct AheadRecord {
+    int prepared = 0;  // steps whose factor the worker prepared
+    int used = 0;      // steps whose gathered matrix was the one prepared, bit for bit
+};
+
+class FactorAhead;  // the worker that prepares the next step's factor (solve/factor_ahead.hpp)
+
 struct Workspace {
     Workspace();
     ~Workspace();
@@ -68,6 +77,10 @@ struct Workspace {
     // beam and its ties alone, which the passes of a step do not change;
     // empty when not formed for the current step model.
     std::vector<double> unchangingStiffness;
+    AheadRecord ahead;
+    // The worker, when the run has installed one; last, so that it ends
+    // first.
+    std::unique_ptr<FactorAhead> worker;
 };
 
 }  // namespace ts

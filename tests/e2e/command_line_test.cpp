@@ -12,6 +12,7 @@
 #include <fstream>
 #include <regex>
 #include <thread>
+#include <utility>
 
 #include "e2e/case_files.hpp"
 
@@ -142,9 +143,12 @@ TEST(Warnings, AMisplacedBlockIsNamedWithTheCountsThatPlacedIt) {
 }
 
 // SIGTERM and SIGINT end the run through the fatal stop, between passes or
-// steps, with the completed steps in the result files.
+// steps, with the completed steps in the result files; also while the
+// worker that factorises the next step runs beside the passes (forced on:
+// TS_FACTOR_AHEAD=1), which the fatal stop ends first.
 TEST(Signals, StopTheRunKeepingTheCompletedSteps) {
-    for (int sig : {SIGTERM, SIGINT}) {
+    for (const auto& [sig, ahead] : {std::pair{SIGTERM, "0"}, std::pair{SIGINT, "0"}, std::pair{SIGTERM, "1"}}) {
+        SCOPED_TRACE(std::string("TS_FACTOR_AHEAD=") + ahead);
         CaseSpec c = small("long", {});
         for (int k = 0; k <= 400; ++k) c.times.push_back(k);
         c.groups[0].E.assign(c.times.size(), 30000.0);
@@ -158,6 +162,7 @@ TEST(Signals, StopTheRunKeepingTheCompletedSteps) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             if (chdir(dir.c_str()) != 0) _exit(99);
+            setenv("TS_FACTOR_AHEAD", ahead, 1);
             freopen("stdout.txt", "w", stdout);
             freopen("stderr.txt", "w", stderr);
             execl(e2e::programPath().c_str(), "thermstress", "long", static_cast<char*>(nullptr));
