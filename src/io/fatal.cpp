@@ -19,7 +19,14 @@ std::vector<const EndBeforeStop*>& registeredWork() {
     return work;
 }
 
+// whether this thread works ahead of the run (AheadOfTheRun)
+thread_local bool workingAhead = false;
+
 }  // namespace
+
+AheadOfTheRun::AheadOfTheRun() { workingAhead = true; }
+AheadOfTheRun::~AheadOfTheRun() { workingAhead = false; }
+bool aheadOfTheRun() { return workingAhead; }
 
 EndBeforeStop::EndBeforeStop(std::function<void()> end) : end_(std::move(end)) {
     registeredWork().push_back(this);

@@ -56,4 +56,20 @@ private:
 // Ends every registered work (fatalStop's first act).
 void endRegisteredWork();
 
+// A thread that prepares work ahead of the run (the next steps' factors)
+// holds one of these while it works: a fatal condition it meets there is the
+// run's to meet, with its messages and its kept results, when the run gets
+// that far, so fatalStop throws StoppedAhead on that thread instead of ending
+// the process.
+struct StoppedAhead {};
+class AheadOfTheRun {
+public:
+    AheadOfTheRun();
+    ~AheadOfTheRun();
+    AheadOfTheRun(const AheadOfTheRun&) = delete;
+    AheadOfTheRun& operator=(const AheadOfTheRun&) = delete;
+};
+// True on a thread that holds an AheadOfTheRun.
+bool aheadOfTheRun();
+
 }  // namespace ts

@@ -24,6 +24,7 @@ bool stderrIsStdout() {
 }  // namespace
 
 void fatalStop(std::string_view record, int status) {
+    if (aheadOfTheRun()) throw StoppedAhead{};  // the run meets it in its own time
     endRegisteredWork();
     io::flushAll();
     std::string line = " " + std::string(record) + "\n";

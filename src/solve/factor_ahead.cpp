@@ -149,6 +149,7 @@ FactorAhead::Slot* FactorAhead::slotOf(int step) {
 // The worker prepares the steps one after the other in its own store, each
 // into a free slot, as far as the run lets it go ahead.
 void FactorAhead::work() {
+    const AheadOfTheRun ahead;  // a fatal condition met here throws
     for (;;) {
         Slot* slot = nullptr;
         int step = 0;
@@ -166,7 +167,9 @@ void FactorAhead::work() {
             build_(W_, slot->WW);
             factored = factorAhead(W_, slot->WW);
         } catch (...) {
-            sound = false;  // out of memory, say: the store is left half built
+            // a fatal condition of that step (the run stops there when it gets
+            // there), or out of memory: the store is left half built
+            sound = false;
         }
         {
             std::lock_guard<std::mutex> lock(m_);

@@ -3,13 +3,15 @@
 // warmed in three steps, solved with a worker that forms the step's own
 // matrix (every step after the first takes its factor), with one that forms
 // another matrix (a stiffer element: no step takes it, each factorises for
-// itself) and with none: displacements and stresses the same bits in every
-// step.
+// itself), with one that meets a fatal condition in the last step (which
+// does not stop the run: that step factorises for itself) and with none:
+// displacements and stresses the same bits in every step.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
+#include "io/fatal.hpp"
 #include "model/capacity.hpp"
 #include "run/step_driver.hpp"
 #include "run/step_passes.hpp"
@@ -25,6 +27,13 @@ void sameMatrix(ModelStore& W, Workspace& WW) { prepareStep(W, WW, false); }
 
 void stifferMatrix(ModelStore& W, Workspace& WW) {
     W.EMOD(1) *= 2.0;
+    prepareStep(W, WW, false);
+}
+
+// a step whose model the worker cannot build: the run is not stopped by the
+// worker (the run meets such a condition itself, in its own step)
+void fatalAhead(ModelStore& W, Workspace& WW) {
+    if (W.ITS == STEPS) fatalStop("a fatal condition met ahead of the run");
     prepareStep(W, WW, false);
 }
 
@@ -62,12 +71,14 @@ TEST(FactorAhead, TakesThePreparedFactorOnlyForItsOwnMatrixAndChangesNoBit) {
     struct Worker {
         const char* name;
         NextStepMatrix build;
-        int used;
+        int prepared, used;
     };
-    for (const Worker& w : {Worker{"same matrix", sameMatrix, STEPS - 1}, Worker{"stiffer", stifferMatrix, 0}}) {
+    for (const Worker& w : {Worker{"same matrix", sameMatrix, STEPS - 1, STEPS - 1},
+                            Worker{"stiffer", stifferMatrix, STEPS - 1, 0},
+                            Worker{"fatal in the last step", fatalAhead, STEPS - 2, STEPS - 2}}) {
         SCOPED_TRACE(w.name);
         const History h = warmedBlock(w.build);
-        EXPECT_EQ(h.ahead.prepared, STEPS - 1);
+        EXPECT_EQ(h.ahead.prepared, w.prepared);
         EXPECT_EQ(h.ahead.used, w.used);
         for (int s = 0; s < STEPS; ++s) {
             EXPECT_EQ(h.UDOF[s], none.UDOF[s]) << "step " << s + 1;
