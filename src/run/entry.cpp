@@ -140,9 +140,10 @@ int runAnalysis(const RunOptions& options, const StepObserver& afterStep, const 
     // The next step's factorisation on a second thread, for the initial
     // stiffness of the simplicial path (solve/factor_ahead.hpp); with creep
     // the next step's moduli wait for this step's creep.
+    const AheadMode ahead = aheadModeChosen();
     if (WS.iteration.strategy == Iteration::Initial && !S.DENSE && S.GK.empty() && !S.CREEP.on() &&
-        aheadModeChosen() != AheadMode::Never)
-        WS.worker = std::make_unique<FactorAhead>(nextStepMatrix, aheadModeChosen());
+        ahead != AheadMode::Never)
+        WS.worker = std::make_unique<FactorAhead>(nextStepMatrix, ahead);
 
     // the temperature history, read back from its start
     auto tpe = io::InputFile::open(F.tpePath);

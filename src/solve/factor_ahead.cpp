@@ -109,7 +109,7 @@ bool FactorAhead::coreFree() {
 
 void FactorAhead::start(const ModelStore& S) {
     const bool wanted = mode_ == AheadMode::Always || (mode_ == AheadMode::WhenCoreFree && coreFree());
-    if (!wanted || S.DENSE || !S.GK.empty() || S.NFRE < 2 || S.NFRE > MXDOF) {
+    if (!wanted || !simplicialFreeBlock(S)) {
         end();
         return;
     }

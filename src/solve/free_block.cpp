@@ -636,10 +636,13 @@ bool factorisationPays(double budget, int stepsSince, long long iterationsBefore
     return static_cast<double>(stepIterations) > average;
 }
 
+bool simplicialFreeBlock(const ModelStore& S) {
+    return !S.DENSE && S.GK.empty() && S.NFRE >= 2 && S.NFRE <= MXDOF;
+}
+
 bool factorAhead(const ModelStore& W, Workspace& WW) {
-    const int F = W.NFRE;
-    if (W.DENSE || !W.GK.empty() || F < 2 || F > MXDOF) return false;
-    factorSparse(W, WW, F);
+    if (!simplicialFreeBlock(W)) return false;
+    factorSparse(W, WW, W.NFRE);
     return true;
 }
 

@@ -41,9 +41,6 @@ void useOneBlasThread();
 // the reuse off: every new matrix is factorised, as a reference.
 bool factorEveryStepChosen();
 
-// "8 factorisations (steps 1-3 9 12), 41 solves by conjugate gradients
-// preconditioned with an earlier factor, 3.2 iterations a solve, 1 given
-// up": what the supernodal path did over the run; empty when it never ran.
 // Whether factorising the current matrix costs less in the long run than
 // iterating on with the factor kept.  The factor ages: the further the
 // matrices move from the one factorised, the more iterations a step takes.
@@ -59,13 +56,20 @@ bool factorEveryStepChosen();
 // budget itself.
 bool factorisationPays(double budget, int stepsSince, long long iterationsBefore, long long stepIterations);
 
+// "8 factorisations (steps 1-3 9 12), 41 solves by conjugate gradients
+// preconditioned with an earlier factor, 3.2 iterations a solve, 1 given
+// up": what the supernodal path did over the run; empty when it never ran.
 std::string factorSummary(const FactorRecord& R);
+
+// Whether the first solve of the step model in S factorises its free block
+// by the simplicial LDL^T of the sparse matrix (no dense GK, not the dense
+// reference, at least two equations, within the old capacity).
+bool simplicialFreeBlock(const ModelStore& S);
 
 // The worker's half of solve/factor_ahead.hpp: factorises the free block of
 // the sparse matrix of its store W into its workspace WW exactly as the
 // first solve of a step would; false, and nothing done, where that solve
-// would not use the simplicial LDL^T (a dense GK, the dense reference, a
-// block beyond the old capacity or of fewer than two equations).
+// would not use the simplicial LDL^T (simplicialFreeBlock).
 bool factorAhead(const ModelStore& W, Workspace& WW);
 
 // Whether a core is free beside the ownThreads threads this run keeps busy:
